@@ -1,0 +1,40 @@
+# The two commands: `make demo` and `make test`. Both set the machine up,
+# configure and build first.
+JOBS  ?= $(shell nproc)
+HOST  := build/host
+WIN   := build/win
+FONTPACK := $(CURDIR)/$(HOST)/tools/fontpack/fontpack
+
+.PHONY: all setup configure build test demo bench fuzz clean
+
+all: build
+
+setup:
+	scripts/setup
+
+configure: setup
+	cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake -S . -B $(WIN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake \
+	  -DVELLMARED_FONTPACK=$(FONTPACK) >/dev/null
+
+build: configure
+	cmake --build $(HOST) -j $(JOBS)
+	cmake --build $(WIN) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS)
+
+demo: build
+	scripts/demo
+
+bench: build
+	scripts/bench
+
+fuzz: build
+	scripts/fuzz
+
+clean:
+	rm -rf build

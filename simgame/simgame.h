@@ -1,0 +1,92 @@
+// The simulated host game: a window, a Direct3D 9 device, DirectInput 8 and a
+// frame loop, with the game's memory at its fixed addresses inside this
+// program's own image. It loads the plug-ins (*.asi) of a folder as an ASI
+// loader would and drives the stand-in hook host at the points where the real
+// one's hooks fire.
+//
+// simgame.exe is a thin main around this library; the end-to-end tests link it
+// so that the test process is the game process and can read game memory.
+// Programs that link it must be linked with vellmared_game_image() (fixed base,
+// game memory section) and export QuenlockHostAttach, which the library
+// defines.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+struct IDirect3DDevice9;
+
+namespace simgame {
+
+struct Options {
+  int clientWidth = 1280;
+  int clientHeight = 720;
+  // Folder whose *.asi files are loaded at start (in name order, the hook host
+  // Quenlock.asi included). Empty: the executable's folder.
+  std::string pluginFolder;
+  // Load every plug-in but Quenlock.asi at start, and Quenlock.asi only when
+  // loadHookHost() is called.
+  bool loadHookHostLate = false;
+  // Show the window (tests that need the foreground window leave it true).
+  bool showWindow = true;
+};
+
+// Starts the game thread: it creates the window, the device and the input
+// devices, loads the plug-ins and runs the frame loop. Returns once the first
+// frame has been presented, false when the window or device could not be made.
+bool start(const Options& options);
+// Loads Quenlock.asi from the plug-in folder now (with loadHookHostLate).
+bool loadHookHost();
+// Ends the frame loop, destroys the window and waits for the game thread.
+void stop();
+
+HWND window();
+IDirect3DDevice9* device();
+DWORD gameThreadId();
+
+// Frames presented so far; waitFrames blocks until `count` more have been.
+std::uint64_t frameCount();
+void waitFrames(int count);
+// Waits until `condition` holds after a frame, up to `timeoutMs`; returns it.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+// Runs `work` on the game thread between two frames and waits for it.
+void runOnGameThread(const std::function<void()>& work);
+
+// Resets the device before the next frame: before-reset callbacks, Reset,
+// after-reset callbacks. With `unusableDevice` the after-reset callbacks get a
+// device whose TestCooperativeLevel reports D3DERR_DEVICENOTRESET.
+void requestReset(bool unusableDevice = false);
+int resetCount();
+
+// Writes the back buffer of the next presented frame to a PNG file.
+bool screenshot(const std::string& pngPath);
+
+// --- input -----------------------------------------------------------------
+// The state the game's DirectInput reads return, before the plug-ins' filters
+// see it (the real devices' state is replaced by this one while it is set).
+void setKeyboardState(const std::uint8_t (&keys)[256]);
+void setMouseState(std::int32_t dx, std::int32_t dy, std::int32_t wheel, const std::uint8_t (&buttons)[8]);
+void clearInputOverride();
+// The state the game saw in the last frame, after the filters.
+std::vector<std::uint8_t> lastKeyboardState();
+std::vector<std::uint8_t> lastMouseState();  // a DIMOUSESTATE2, 20 bytes
+
+// --- the game's own window procedure ----------------------------------------
+// Messages that reached the game's procedure (after the plug-ins' subclass).
+struct Message {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<Message> gameMessages();
+void clearGameMessages();
+
+// --- the game's routines -----------------------------------------------------
+// Calls of the pause routine at 0x6050F0 so far.
+std::uint32_t pauseCalls();
+
+}  // namespace simgame
