@@ -43,6 +43,8 @@ bool start(const Options& options);
 bool loadHookHost();
 // Ends the frame loop, destroys the window and waits for the game thread.
 void stop();
+// True while the frame loop runs (it ends at stop() or when the window closes).
+bool running();
 
 HWND window();
 IDirect3DDevice9* device();
@@ -53,16 +55,22 @@ std::uint64_t frameCount();
 void waitFrames(int count);
 // Waits until `condition` holds after a frame, up to `timeoutMs`; returns it.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
-// Runs `work` on the game thread between two frames and waits for it.
+// Runs `work` on the game thread between two frames and waits for it; an
+// exception it throws is thrown here. When the loop does not run, `work` runs
+// on the calling thread.
 void runOnGameThread(const std::function<void()>& work);
 
 // Resets the device before the next frame: before-reset callbacks, Reset,
 // after-reset callbacks. With `unusableDevice` the after-reset callbacks get a
 // device whose TestCooperativeLevel reports D3DERR_DEVICENOTRESET.
+// A Reset that fails (a plug-in still holds default-pool resources) leaves the
+// device lost; it is counted and tried again, callbacks included, each frame.
 void requestReset(bool unusableDevice = false);
-int resetCount();
+int resetCount();     // resets that completed
+int resetFailures();  // Reset calls that failed
 
-// Writes the back buffer of the next presented frame to a PNG file.
+// Writes the back buffer of the next presented frame to a PNG file (false on
+// the game thread itself, which cannot wait for its own next frame).
 bool screenshot(const std::string& pngPath);
 
 // --- input -----------------------------------------------------------------

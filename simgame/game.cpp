@@ -1,0 +1,472 @@
+// The game thread: plug-ins, window, device, input and the frame loop, and the
+// calls through which tests and simgame.exe drive it (simgame.h).
+//
+// [SECTION] Shared state
+// [SECTION] Hook host
+// [SECTION] Frame steps
+// [SECTION] Game thread
+// [SECTION] Control from other threads
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "game_memory.h"
+#include "internal.h"
+#include "quenlock_host.h"
+#include "scene.h"
+#include "simgame.h"
+
+namespace simgame {
+namespace {
+
+constexpr int framePeriodMs = 10;
+
+// --- [SECTION] Shared state --------------------------------------------------
+
+struct Work {
+  std::function<void()> run;
+  bool done = false;
+  std::exception_ptr error;
+};
+
+enum class StartState { starting, started, failed };
+
+// What the game thread shares with callers on other threads; under `mutex`.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable changed;  // after each frame and each state change
+  StartState startState = StartState::starting;
+  bool loopRunning = false;
+  std::uint64_t frames = 0;
+  std::deque<Work*> work;
+
+  bool resetPending = false;
+  bool resetUnusable = false;
+  int resets = 0;
+  int resetFailures = 0;
+
+  std::string screenshotPath;
+  bool screenshotPending = false;
+  std::uint64_t screenshotsTaken = 0;
+  bool lastScreenshotWritten = false;
+
+  bool keyboardOverridden = false;
+  std::uint8_t keyboardOverride[256] = {};
+  bool mouseOverridden = false;
+  DIMOUSESTATE2 mouseOverride = {};
+  std::vector<std::uint8_t> lastKeyboard = std::vector<std::uint8_t>(256);
+  std::vector<std::uint8_t> lastMouse = std::vector<std::uint8_t>(sizeof(DIMOUSESTATE2));
+};
+
+Shared shared;
+Options options;
+std::string pluginFolder;
+std::thread gameThread;
+std::atomic<bool> stopRequested{false};
+std::atomic<HWND> gameWindow{nullptr};
+std::atomic<IDirect3DDevice9*> gameDevice{nullptr};
+std::atomic<DWORD> threadId{0};
+
+bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
+
+// --- [SECTION] Hook host -----------------------------------------------------
+
+// Set by the hook host's DllMain on whichever thread loads it.
+std::atomic<const QuenlockHostInterface*> attachedHost{nullptr};
+
+// The game thread's view of the host: which of window and device it was told.
+struct HostLink {
+  const QuenlockHostInterface* host = nullptr;
+  HWND toldWindow = nullptr;
+  IDirect3DDevice9* toldDevice = nullptr;
+
+  // Takes up a newly attached host and tells it what exists so far.
+  void sync() {
+    const QuenlockHostInterface* attached = attachedHost.load();
+    if (attached != host) {
+      host = attached;
+      toldWindow = nullptr;
+      toldDevice = nullptr;
+    }
+    if (!host) return;
+    if (HWND window = gameWindow.load(); window != toldWindow) host->setWindow(toldWindow = window);
+    if (IDirect3DDevice9* device = gameDevice.load(); device != toldDevice) host->setDevice(toldDevice = device);
+  }
+};
+
+// --- [SECTION] Frame steps ---------------------------------------------------
+
+// Dispatches the window messages; false once WM_QUIT came (the window closed).
+bool pumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) return false;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return true;
+}
+
+// Reads keyboard and mouse (or the override), lets the host's filters see them
+// and keeps what the game got.
+void readInput(detail::Input& input, const HostLink& link) {
+  std::uint8_t keys[256];
+  DIMOUSESTATE2 mouse;
+  input.readKeyboard(keys);
+  input.readMouse(mouse);
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (shared.keyboardOverridden) std::memcpy(keys, shared.keyboardOverride, sizeof(keys));
+    if (shared.mouseOverridden) mouse = shared.mouseOverride;
+  }
+  if (link.host) {
+    link.host->inputRead(0, input.keyboard(), sizeof(keys), keys);
+    link.host->inputRead(1, input.mouse(), sizeof(mouse), &mouse);
+  }
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.lastKeyboard.assign(keys, keys + sizeof(keys));
+  const auto* mouseBytes = reinterpret_cast<const std::uint8_t*>(&mouse);
+  shared.lastMouse.assign(mouseBytes, mouseBytes + sizeof(mouse));
+}
+
+// A requested reset: before-reset callbacks, Reset, after-reset callbacks.
+// A Reset that fails (a plug-in still holds default-pool resources) is counted
+// and tried again at the next frame, as a game retries a lost device.
+void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
+  bool unusable;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!shared.resetPending) return;
+    unusable = shared.resetUnusable;
+  }
+  if (link.host) link.host->beforeReset();
+  const bool reset = graphics.reset();
+  IDirect3DDevice9* device = graphics.device();
+  if (link.host) link.host->afterReset(reset && unusable ? detail::unusableDevice(device) : device);
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  if (reset) {
+    shared.resetPending = false;
+    ++shared.resets;
+  } else {
+    ++shared.resetFailures;
+  }
+  shared.changed.notify_all();
+}
+
+// The distance the car has covered, from the speed in game memory.
+float advanceTravel(float travel) {
+  const float speed = memory::at<float>(memory::playerCarSpeed);
+  const float step = std::isfinite(speed) ? speed * (framePeriodMs / 1000.0f) : 0.0f;
+  return std::fmod(travel + step, 1.0e6f);
+}
+
+// Draws the game's scene and lets the host's frame callbacks draw over it. A
+// device that is not usable (a reset failed) is not drawn on.
+void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel) {
+  IDirect3DDevice9* device = graphics.device();
+  if (!graphics.usable() || FAILED(device->BeginScene())) return;
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
+  scene::draw(device, options.clientWidth, options.clientHeight, travel);
+  if (link.host) {
+    link.host->frameBegin(device);
+    link.host->frameEnd();
+  }
+  device->EndScene();
+}
+
+void screenshotIfRequested(const detail::Graphics& graphics) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!shared.screenshotPending) return;
+    path = shared.screenshotPath;
+  }
+  const bool written = graphics.usable() && graphics.writeScreenshot(path);
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.screenshotPending = false;
+  shared.lastScreenshotWritten = written;
+  ++shared.screenshotsTaken;
+  shared.changed.notify_all();
+}
+
+// Runs the queued work; `work` is what the callers wait on.
+void runQueuedWork() {
+  std::deque<Work*> queued;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    queued.swap(shared.work);
+  }
+  for (Work* work : queued) {
+    try {
+      work->run();
+    } catch (...) {
+      work->error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    work->done = true;
+  }
+  if (!queued.empty()) {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.changed.notify_all();
+  }
+}
+
+void countFrame() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  ++shared.frames;
+  if (shared.startState == StartState::starting) shared.startState = StartState::started;
+  shared.changed.notify_all();
+}
+
+void paceFrame(std::chrono::steady_clock::time_point frameStart) {
+  const auto elapsed = std::chrono::steady_clock::now() - frameStart;
+  const auto remaining = std::chrono::milliseconds(framePeriodMs) - elapsed;
+  if (remaining > std::chrono::milliseconds(0))
+    Sleep(DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(remaining).count()));
+  else
+    Sleep(0);
+}
+
+// --- [SECTION] Game thread ---------------------------------------------------
+
+void loadPluginsAtStart() {
+  for (const std::string& file : detail::pluginFiles(pluginFolder)) {
+    if (options.loadHookHostLate && detail::isHookHost(file)) continue;
+    detail::loadPlugin(pluginFolder, file);
+  }
+}
+
+void setStartState(StartState state) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.startState = state;
+  shared.changed.notify_all();
+}
+
+void runFrameLoop(detail::Graphics& graphics, detail::Input& input, HostLink& link) {
+  float travel = 0.0f;
+  while (!stopRequested.load()) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (!pumpMessages()) break;
+    link.sync();
+    readInput(input, link);
+    resetIfRequested(graphics, link);
+    travel = advanceTravel(travel);
+    renderFrame(graphics, link, travel);
+    screenshotIfRequested(graphics);
+    graphics.device()->Present(nullptr, nullptr, nullptr, nullptr);
+    countFrame();
+    runQueuedWork();
+    paceFrame(frameStart);
+  }
+}
+
+// Tells the host that window and device are gone, then releases them.
+void tearDown(detail::Graphics& graphics, detail::Input& input, HostLink& link) {
+  gameDevice.store(nullptr);
+  gameWindow.store(nullptr);
+  link.sync();
+  input.release();
+  graphics.release();
+}
+
+void gameThreadMain() {
+  threadId.store(GetCurrentThreadId());
+  detail::Graphics graphics;
+  detail::Input input;
+  HostLink link;
+  loadPluginsAtStart();
+  link.sync();
+  HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow);
+  if (!window) return setStartState(StartState::failed);
+  gameWindow.store(window);
+  link.sync();
+  if (!graphics.create(window, options.clientWidth, options.clientHeight)) {
+    tearDown(graphics, input, link);
+    DestroyWindow(window);
+    return setStartState(StartState::failed);
+  }
+  gameDevice.store(graphics.device());
+  link.sync();
+  input.create(window);
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.loopRunning = true;
+  }
+  runFrameLoop(graphics, input, link);
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.loopRunning = false;
+    shared.changed.notify_all();
+  }
+  runQueuedWork();
+  tearDown(graphics, input, link);
+  if (IsWindow(window)) DestroyWindow(window);
+}
+
+void gameThreadEntry() {
+  try {
+    gameThreadMain();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.loopRunning = false;
+    if (shared.startState == StartState::starting) shared.startState = StartState::failed;
+  }
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.changed.notify_all();
+}
+
+}  // namespace
+
+// --- [SECTION] Control from other threads ------------------------------------
+
+bool start(const Options& startOptions) {
+  try {
+    memory::setUp();
+  } catch (...) {
+    return false;
+  }
+  options = startOptions;
+  pluginFolder = detail::resolvePluginFolder(options.pluginFolder);
+  gameThread = std::thread(gameThreadEntry);
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  shared.changed.wait(lock, [] { return shared.startState != StartState::starting; });
+  if (shared.startState == StartState::started) return true;
+  lock.unlock();
+  gameThread.join();
+  return false;
+}
+
+bool loadHookHost() {
+  if (!detail::loadPlugin(pluginFolder, detail::hookHostFileName)) return false;
+  if (!onGameThread()) waitFrames(1);  // the host knows window and device from here on
+  return true;
+}
+
+void stop() {
+  stopRequested.store(true);
+  if (gameThread.joinable()) gameThread.join();
+}
+
+bool running() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.loopRunning;
+}
+
+HWND window() { return gameWindow.load(); }
+IDirect3DDevice9* device() { return gameDevice.load(); }
+DWORD gameThreadId() { return threadId.load(); }
+
+std::uint64_t frameCount() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.frames;
+}
+
+void waitFrames(int count) {
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  const std::uint64_t target = shared.frames + std::uint64_t(count > 0 ? count : 0);
+  shared.changed.wait(lock, [&] { return shared.frames >= target || !shared.loopRunning; });
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!condition()) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    if (!shared.loopRunning || std::chrono::steady_clock::now() >= deadline) {
+      lock.unlock();
+      return condition();
+    }
+    const std::uint64_t frame = shared.frames;
+    shared.changed.wait_until(lock, deadline, [&] { return shared.frames != frame || !shared.loopRunning; });
+  }
+  return true;
+}
+
+void runOnGameThread(const std::function<void()>& run) {
+  Work work;
+  work.run = run;
+  {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    if (onGameThread() || !shared.loopRunning) {
+      lock.unlock();
+      run();
+      return;
+    }
+    shared.work.push_back(&work);
+    shared.changed.wait(lock, [&] { return work.done; });
+  }
+  if (work.error) std::rethrow_exception(work.error);
+}
+
+void requestReset(bool unusableDevice) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.resetPending = true;
+  shared.resetUnusable = unusableDevice;
+}
+
+int resetCount() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.resets;
+}
+
+int resetFailures() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.resetFailures;
+}
+
+bool screenshot(const std::string& pngPath) {
+  if (onGameThread()) return false;  // it would wait for a frame that this thread has to run
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  shared.changed.wait(lock, [] { return !shared.screenshotPending || !shared.loopRunning; });
+  if (!shared.loopRunning) return false;
+  shared.screenshotPath = pngPath;
+  shared.screenshotPending = true;
+  const std::uint64_t taken = shared.screenshotsTaken;
+  shared.changed.wait(lock, [&] { return shared.screenshotsTaken != taken || !shared.loopRunning; });
+  return shared.screenshotsTaken != taken && shared.lastScreenshotWritten;
+}
+
+void setKeyboardState(const std::uint8_t (&keys)[256]) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  std::memcpy(shared.keyboardOverride, keys, sizeof(keys));
+  shared.keyboardOverridden = true;
+}
+
+void setMouseState(std::int32_t dx, std::int32_t dy, std::int32_t wheel, const std::uint8_t (&buttons)[8]) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.mouseOverride.lX = dx;
+  shared.mouseOverride.lY = dy;
+  shared.mouseOverride.lZ = wheel;
+  std::memcpy(shared.mouseOverride.rgbButtons, buttons, sizeof(buttons));
+  shared.mouseOverridden = true;
+}
+
+void clearInputOverride() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.keyboardOverridden = false;
+  shared.mouseOverridden = false;
+}
+
+std::vector<std::uint8_t> lastKeyboardState() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.lastKeyboard;
+}
+
+std::vector<std::uint8_t> lastMouseState() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.lastMouse;
+}
+
+std::uint32_t pauseCalls() { return memory::at<std::uint32_t>(memory::pauseCallCount); }
+
+}  // namespace simgame
+
+// The stand-in hook host calls this from its DllMain when it is loaded.
+extern "C" __declspec(dllexport) void __cdecl QuenlockHostAttach(const QuenlockHostInterface* host) {
+  simgame::attachedHost.store(host);
+}

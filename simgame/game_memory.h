@@ -1,0 +1,79 @@
+// The game's memory map: the addresses of the game build's code and data that
+// the add-on relies on, inside this program's image at their fixed places.
+//
+// [SECTION] Regions
+// [SECTION] Game data: globals at fixed addresses
+// [SECTION] Game routines
+// [SECTION] Simulation bookkeeping (data words only the simulation uses)
+// [SECTION] Access
+//
+// The whole map is one zero-filled array in the section ".gamemem", which the
+// link places at 0x560000 (vellmared_game_image). setUp() writes the routines
+// and initial values, then gives the code region the protection of the game's
+// .text (PAGE_EXECUTE_READ) and the data region PAGE_READWRITE. From then on
+// anything that writes game code has to open the pages first, as the add-on
+// does with its protection cycles.
+//
+// Adding to the map: a record gets its own struct with static_assert'ed
+// offsets and a constant for its address; a routine gets one small function
+// that writes its machine code; both are called from setUp()'s lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace simgame::memory {
+
+// --- [SECTION] Regions --------------------------------------------------------
+constexpr std::uintptr_t imageBase = 0x400000;
+constexpr std::uintptr_t gameMemoryStart = 0x560000;
+constexpr std::uintptr_t gameMemoryEnd = 0x9C0000;
+constexpr std::size_t gameMemorySize = gameMemoryEnd - gameMemoryStart;  // 0x460000
+// [gameCodeStart, gameCodeEnd): code, PAGE_EXECUTE_READ; the rest: data.
+constexpr std::uintptr_t gameCodeStart = gameMemoryStart;
+constexpr std::uintptr_t gameCodeEnd = 0x8A0000;
+constexpr std::uintptr_t gameDataStart = gameCodeEnd;
+constexpr std::uintptr_t gameDataEnd = gameMemoryEnd;
+
+// --- [SECTION] Game data: globals at fixed addresses -------------------------
+// float: the player car's speed in metres per second.
+constexpr std::uintptr_t playerCarSpeed = 0x9142C8;
+// pointer: root of the game record whose pointer the chain [root]+0x10 gives;
+// null until the game has made that record.
+constexpr std::uintptr_t gameRecordRoot = 0x91CF90;
+// byte: nonzero when the game runs in a window.
+constexpr std::uintptr_t windowedFlag = 0x93E84C;
+// byte: while nonzero, keyboard and mouse input are withheld from the game.
+constexpr std::uintptr_t inputWithheld = 0x982C50;
+
+// --- [SECTION] Game routines -------------------------------------------------
+// void pauseGameplay(): pauses gameplay; no arguments, no result.
+constexpr std::uintptr_t pauseGameplayRoutine = 0x6050F0;
+
+// --- [SECTION] Simulation bookkeeping ----------------------------------------
+// Data words at the top of the data region that no game address uses; the
+// simulated routines count their calls here.
+constexpr std::uintptr_t bookkeepingStart = 0x9BF000;
+// std::uint32_t: calls of the pause routine.
+constexpr std::uintptr_t pauseCallCount = bookkeepingStart + 0x0;
+
+// --- [SECTION] Access --------------------------------------------------------
+// Writes the routines and initial values and sets the pages' protection.
+// Once per process, before any plug-in is loaded.
+void setUp();
+
+// The game value of type T at `address` (a plain reference into game memory).
+template <typename T>
+T& at(std::uintptr_t address) {
+  return *reinterpret_cast<T*>(address);
+}
+
+// Machine code for the routine at `address`; only while setUp() runs, before
+// the code region is protected.
+void writeCode(std::uintptr_t address, const std::uint8_t* bytes, std::size_t size);
+template <std::size_t n>
+void writeCode(std::uintptr_t address, const std::uint8_t (&bytes)[n]) {
+  writeCode(address, bytes, n);
+}
+
+}  // namespace simgame::memory

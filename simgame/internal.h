@@ -1,0 +1,75 @@
+// The parts of the simulated game that its game thread (game.cpp) puts
+// together: window, graphics, input and the plug-in loader. Everything here
+// runs on the game thread unless it says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define DIRECTINPUT_VERSION 0x0800
+#include <d3d9.h>
+#include <dinput.h>
+#include <windows.h>
+
+namespace simgame::detail {
+
+// --- window (window.cpp) -----------------------------------------------------
+// The game's main window: a fixed frame around a client area of the given size.
+HWND createGameWindow(int clientWidth, int clientHeight, bool show);
+// Records of the game's window procedure; any thread.
+void recordMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+// --- graphics (graphics.cpp) -------------------------------------------------
+class Graphics {
+ public:
+  bool create(HWND window, int width, int height);
+  void release();
+  IDirect3DDevice9* device() const { return device_; }
+  bool usable() const;
+  // Reset with the parameters the device was made with.
+  bool reset();
+  // Copies the back buffer into a PNG file (RGB).
+  bool writeScreenshot(const std::string& path) const;
+
+ private:
+  IDirect3D9* d3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  D3DPRESENT_PARAMETERS params_ = {};
+};
+
+// An object that passes for an IDirect3DDevice9 for TestCooperativeLevel only
+// (which answers D3DERR_DEVICENOTRESET). QueryInterface, AddRef and Release are
+// harmless stubs; every other method slot is the real device's and must not be
+// called on it.
+IDirect3DDevice9* unusableDevice(IDirect3DDevice9* realDevice);
+
+// --- input (input.cpp) ------------------------------------------------------
+class Input {
+ public:
+  // DirectInput 8 keyboard and mouse, non-exclusive, foreground. Without them
+  // the reads give zeroed states.
+  void create(HWND window);
+  void release();
+  void readKeyboard(std::uint8_t (&keys)[256]);
+  void readMouse(DIMOUSESTATE2& state);
+  IDirectInputDevice8A* keyboard() const { return keyboard_; }
+  IDirectInputDevice8A* mouse() const { return mouse_; }
+
+ private:
+  IDirectInput8A* directInput_ = nullptr;
+  IDirectInputDevice8A* keyboard_ = nullptr;
+  IDirectInputDevice8A* mouse_ = nullptr;
+};
+
+// --- plug-ins (plugins.cpp) -------------------------------------------------
+constexpr const char* hookHostFileName = "Quenlock.asi";
+// The folder as an absolute path; empty: the executable's folder.
+std::string resolvePluginFolder(const std::string& folder);
+// The *.asi files of `folder`, in name order.
+std::vector<std::string> pluginFiles(const std::string& folder);
+bool isHookHost(const std::string& fileName);
+// LoadLibraryA of folder\fileName; any thread.
+bool loadPlugin(const std::string& folder, const std::string& fileName);
+
+}  // namespace simgame::detail

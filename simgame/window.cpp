@@ -1,0 +1,81 @@
+// The game's main window and its own window procedure.
+#include <mutex>
+
+#include "internal.h"
+#include "simgame.h"
+
+namespace simgame {
+namespace {
+
+constexpr const char* windowClassName = "SimGameWindow";
+constexpr const char* windowTitle = "Simulated Game";
+constexpr DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+std::mutex messagesMutex;
+std::vector<Message> messages;
+
+// The game's procedure: it sees what the plug-ins' subclass passes on.
+LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  detail::recordMessage(message, wParam, lParam);
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+bool registerWindowClass(HINSTANCE instance) {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = gameWindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = windowClassName;
+  return RegisterClassExA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+namespace detail {
+
+void recordMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::mutex> lock(messagesMutex);
+  messages.push_back({message, wParam, lParam});
+}
+
+HWND createGameWindow(int clientWidth, int clientHeight, bool show) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (!registerWindowClass(instance)) return nullptr;
+  RECT frame = {0, 0, clientWidth, clientHeight};
+  AdjustWindowRect(&frame, windowStyle, FALSE);
+  HWND window = CreateWindowExA(0, windowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
+                                nullptr);
+  if (!window) return nullptr;
+  if (show) {
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    UpdateWindow(window);
+  }
+  return window;
+}
+
+}  // namespace detail
+
+std::vector<Message> gameMessages() {
+  std::lock_guard<std::mutex> lock(messagesMutex);
+  return messages;
+}
+
+void clearGameMessages() {
+  std::lock_guard<std::mutex> lock(messagesMutex);
+  messages.clear();
+}
+
+}  // namespace simgame
