@@ -1,0 +1,499 @@
+// The settings records as the XML document of the settings file.
+//
+// The document is written and read with cereal's XML archives: the writer
+// builds the whole tree in memory and prints it, indented by tabs, when the
+// archive is destroyed; the reader parses the whole text first and then looks
+// each named field up among the children of its parent (the next unread child
+// when its name matches, otherwise the first child of that name).
+//
+// Index
+//   [SECTION] Value texts        bool, float, int16 and colour as element text
+//   [SECTION] Archive adapters   leaf values, fixed arrays, preset collections
+//   [SECTION] Records            one serialization routine per record
+//   [SECTION] Document           depth check, writing, reading, error reports
+#define CEREAL_XML_STRING_VALUE "VellmarEd"
+#include "settings/settings_document.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <utility>
+
+#include <cereal/archives/xml.hpp>
+#include <cereal/cereal.hpp>
+
+namespace Settings {
+
+SettingsType settingsType;
+
+const char* const loadErrorCaption = "Error during loading settings.";
+const char* const saveErrorCaption = "Error during saving settings.";
+
+ImVec4 colourFromBytes(int red, int green, int blue, int alpha) {
+  const float scale = 1.0f / 255.0f;
+  return ImVec4(red * scale, green * scale, blue * scale, alpha * scale);
+}
+
+namespace {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Value texts
+//-----------------------------------------------------------------------------
+
+[[noreturn]] void throwBadValue(const char* name, const char* problem) {
+  throw SettingsError(std::string("XML Parsing failed - the value of (") + name + ") " + problem);
+}
+
+std::string formatValue(bool value) { return value ? "true" : "false"; }
+
+// The value widened to double, 17 significant digits, general notation.
+std::string formatValue(float value) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
+                                    std::chars_format::general, 17);
+  return std::string(text, result.ptr);
+}
+
+std::string formatValue(std::int16_t value) { return std::to_string(value); }
+
+// Red in the low byte; each component clamped to 0..1, times 255, plus 0.5.
+std::string formatValue(const ImVec4& colour) {
+  auto finite = [](float component) { return std::isnan(component) ? 0.0f : component; };
+  const ImVec4 clean(finite(colour.x), finite(colour.y), finite(colour.z), finite(colour.w));
+  return std::to_string(ImGui::ColorConvertFloat4ToU32(clean));
+}
+
+// Only "true" is true; any other text is false.
+void parseValue(const char*, const std::string& text, bool& value) { value = text == "true"; }
+
+// A decimal number in single precision; text after it is ignored. Values
+// beyond the float range are errors, values only representable as
+// subnormals are accepted.
+void parseValue(const char* name, const std::string& text, float& value) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const float parsed = std::strtof(start, &end);
+  if (end == start)
+    throwBadValue(name, "is not a number");
+  if (errno == ERANGE && std::fpclassify(parsed) != FP_SUBNORMAL)
+    throwBadValue(name, "is out of range");
+  value = parsed;
+}
+
+// A signed integer of up to 32 bits, kept in its low 16 bits.
+void parseValue(const char* name, const std::string& text, std::int16_t& value) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long parsed = std::strtoll(start, &end, 10);
+  if (end == start)
+    throwBadValue(name, "is not a number");
+  if (errno == ERANGE || parsed < std::numeric_limits<std::int32_t>::min() ||
+      parsed > std::numeric_limits<std::int32_t>::max())
+    throwBadValue(name, "is out of range");
+  value = static_cast<std::int16_t>(static_cast<std::uint16_t>(parsed & 0xFFFF));
+}
+
+// An unsigned integer of up to 32 bits, red in byte 0, alpha in byte 3.
+void parseValue(const char* name, const std::string& text, ImVec4& colour) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long parsed = std::strtoull(start, &end, 10);
+  if (end == start)
+    throwBadValue(name, "is not a number");
+  const bool negative = text.find('-') < static_cast<std::size_t>(end - start);
+  if (errno == ERANGE || negative || parsed > std::numeric_limits<std::uint32_t>::max())
+    throwBadValue(name, "is out of range");
+  colour = ImGui::ColorConvertU32ToFloat4(static_cast<ImU32>(parsed));
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Archive adapters
+//-----------------------------------------------------------------------------
+
+// One value held as the text of its own element. The name is kept for the
+// error message only; the element itself is named by the name-value pair.
+template <class T>
+struct Leaf {
+  const char* name;
+  T& value;
+};
+
+template <class T>
+void save(cereal::XMLOutputArchive& archive, const Leaf<T>& leaf) {
+  archive.saveValue(formatValue(leaf.value));
+}
+
+template <class T>
+void load(cereal::XMLInputArchive& archive, Leaf<T>& leaf) {
+  std::string text;
+  archive.loadValue(text);
+  parseValue(leaf.name, text, leaf.value);
+}
+
+// A fixed array: one child per value, named "value0", "value1", ... when
+// written and taken by position when read.
+template <class T, std::size_t N>
+struct Array {
+  const char* name;
+  T (&values)[N];
+};
+
+template <class T, std::size_t N>
+void save(cereal::XMLOutputArchive& archive, const Array<T, N>& array) {
+  for (T& value : array.values)
+    archive(Leaf<T>{array.name, value});
+}
+
+template <class T, std::size_t N>
+void load(cereal::XMLInputArchive& archive, Array<T, N>& array) {
+  for (T& value : array.values) {
+    // An unnamed read past the last child would step onto a null node.
+    if (archive.getNodeName() == nullptr)
+      throw SettingsError(std::string("XML Parsing failed - (") + array.name + ") holds fewer than " +
+                          std::to_string(N) + " values");
+    archive(Leaf<T>{array.name, value});
+  }
+}
+
+// A preset collection: one child per preset, named by the preset's name.
+template <class Preset>
+struct Collection {
+  std::map<std::string, Preset>& presets;
+};
+
+template <class Preset>
+void save(cereal::XMLOutputArchive& archive, const Collection<Preset>& collection) {
+  for (auto& [name, preset] : collection.presets) {
+    if (!isStorablePresetName(name))
+      continue;
+    archive.setNextName(name.c_str());
+    archive(preset);
+  }
+}
+
+// Every child is a preset; when two share a name the first one stays.
+template <class Preset>
+void load(cereal::XMLInputArchive& archive, Collection<Preset>& collection) {
+  collection.presets.clear();
+  while (const char* childName = archive.getNodeName()) {
+    std::string name(childName);
+    Preset preset;
+    archive(preset);
+    collection.presets.emplace(std::move(name), std::move(preset));
+  }
+}
+
+template <class Archive>
+void field(Archive& archive, const char* name, bool& value) {
+  archive(cereal::make_nvp(name, Leaf<bool>{name, value}));
+}
+template <class Archive>
+void field(Archive& archive, const char* name, float& value) {
+  archive(cereal::make_nvp(name, Leaf<float>{name, value}));
+}
+template <class Archive>
+void field(Archive& archive, const char* name, std::int16_t& value) {
+  archive(cereal::make_nvp(name, Leaf<std::int16_t>{name, value}));
+}
+template <class Archive>
+void field(Archive& archive, const char* name, ImVec4& value) {
+  archive(cereal::make_nvp(name, Leaf<ImVec4>{name, value}));
+}
+template <class Archive, class T, std::size_t N>
+void field(Archive& archive, const char* name, T (&values)[N]) {
+  archive(cereal::make_nvp(name, Array<T, N>{name, values}));
+}
+template <class Archive, class Preset>
+void field(Archive& archive, const char* name, std::map<std::string, Preset>& presets) {
+  archive(cereal::make_nvp(name, Collection<Preset>{presets}));
+}
+template <class Archive, class Record>
+void field(Archive& archive, const char* name, Record& record) {
+  archive(cereal::make_nvp(name, record));
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Records
+//-----------------------------------------------------------------------------
+
+// The gradient end of the redline foreground follows the redline foreground.
+// Older files carry the redline foreground a second time in its place; those
+// keep the default gradient end, and the second copy is read as the redline
+// foreground again.
+void redlineForegroundGradientEnd(cereal::XMLOutputArchive& archive, HUDColourPreset& preset) {
+  field(archive, "RPMGauge_Redline_Foreground_Colour_GradientEnd",
+        preset.RPMGauge_Redline_Foreground_Colour_GradientEnd);
+}
+
+void redlineForegroundGradientEnd(cereal::XMLInputArchive& archive, HUDColourPreset& preset) {
+  try {
+    field(archive, "RPMGauge_Redline_Foreground_Colour_GradientEnd",
+          preset.RPMGauge_Redline_Foreground_Colour_GradientEnd);
+  } catch (const cereal::Exception&) {
+    // Only the archive's lookup raises cereal::Exception here: the element is
+    // missing, and the lookup left the archive where it was.
+    field(archive, "RPMGauge_Redline_Foreground_Colour", preset.RPMGauge_Redline_Foreground_Colour);
+  }
+}
+
+template <class Archive>
+void serialize(Archive& archive, HUDColourPreset& preset) {
+  field(archive, "DrawGradients", preset.DrawGradients);
+  field(archive, "ClearBackgroundColours", preset.ClearBackgroundColours);
+  field(archive, "RPMGauge_BackColour", preset.RPMGauge_BackColour);
+  field(archive, "RPMGauge_NormalRange_Background_Colour", preset.RPMGauge_NormalRange_Background_Colour);
+  field(archive, "RPMGauge_NormalRange_Background_Colour_GradientEnd",
+        preset.RPMGauge_NormalRange_Background_Colour_GradientEnd);
+  field(archive, "RPMGauge_NormalRange_Foreground_Colour", preset.RPMGauge_NormalRange_Foreground_Colour);
+  field(archive, "RPMGauge_NormalRange_Foreground_Colour_GradientEnd",
+        preset.RPMGauge_NormalRange_Foreground_Colour_GradientEnd);
+  field(archive, "RPMGauge_Redline_Background_Colour", preset.RPMGauge_Redline_Background_Colour);
+  field(archive, "RPMGauge_Redline_Background_Colour_GradientEnd",
+        preset.RPMGauge_Redline_Background_Colour_GradientEnd);
+  field(archive, "RPMGauge_Redline_Foreground_Colour", preset.RPMGauge_Redline_Foreground_Colour);
+  redlineForegroundGradientEnd(archive, preset);
+  field(archive, "RPMGauge_Needle_Foreground_Colour", preset.RPMGauge_Needle_Foreground_Colour);
+  field(archive, "SpeedDisplay_FillerText_Colour", preset.SpeedDisplay_FillerText_Colour);
+  field(archive, "SpeedDisplay_ValueText_Colour", preset.SpeedDisplay_ValueText_Colour);
+  field(archive, "SpeedDisplay_UnitTypeText_Colour", preset.SpeedDisplay_UnitTypeText_Colour);
+  field(archive, "NOSBar_Background_Colour", preset.NOSBar_Background_Colour);
+  field(archive, "NOSBar_Value_Background_Colour", preset.NOSBar_Value_Background_Colour);
+  field(archive, "NOSBar_Value_Foreground_Colour", preset.NOSBar_Value_Foreground_Colour);
+}
+
+template <class Archive>
+void serialize(Archive& archive, Colours& colours) {
+  field(archive, "HUDColourPresets", colours.HUDColourPresets);
+}
+
+template <class Archive>
+void serialize(Archive& archive, WindowedModeModifications& preferences) {
+  field(archive, "EnableWindowedModeImprovements", preferences.EnableWindowedModeImprovements);
+  field(archive, "DisableAltMenu", preferences.DisableAltMenu);
+  field(archive, "DisableWindowsMouse", preferences.DisableWindowsMouse);
+}
+
+template <class Archive>
+void serialize(Archive& archive, GameModificationsPreferences& preferences) {
+  field(archive, "PauseGameplayOnFocusLoss", preferences.PauseGameplayOnFocusLoss);
+  field(archive, "WindowedModePreferences", preferences.WindowedModePreferences);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CameraInfoPreset& info) {
+  field(archive, "Stiffness", info.Stiffness);
+  field(archive, "Angle", info.Angle);
+  field(archive, "Lag", info.Lag);
+  field(archive, "FOV", info.FOV);
+  field(archive, "Height", info.Height);
+  field(archive, "LateOffset", info.LateOffset);
+  field(archive, "Tilting", info.Tilting);
+  field(archive, "Selectable", info.Selectable);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CameraPreset& preset) {
+  field(archive, "JoyViewEnabled", preset.JoyViewEnabled);
+  field(archive, "SpeedFOVEnabled", preset.SpeedFOVEnabled);
+  field(archive, "SpeedFOVScale", preset.SpeedFOVScale);
+  field(archive, "NitrousFOVWidening", preset.NitrousFOVWidening);
+  field(archive, "InfoPreset", preset.InfoPreset);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CarPhysicsTuningPreset& tuning) {
+  field(archive, "Steering", tuning.Steering);
+  field(archive, "Handling", tuning.Handling);
+  field(archive, "Brakes", tuning.Brakes);
+  field(archive, "RideHeight", tuning.RideHeight);
+  field(archive, "Aerodynamics", tuning.Aerodynamics);
+  field(archive, "NOS", tuning.NOS);
+  field(archive, "Turbo", tuning.Turbo);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CarConfigurationPreset& preset) {
+  field(archive, "Mass", preset.Mass);
+  field(archive, "OOMass", preset.OOMass);
+  field(archive, "PhysicsTuning", preset.PhysicsTuning);
+}
+
+template <class Archive>
+void serialize(Archive& archive, TimeOfDayLightingDataPreset& data) {
+  field(archive, "SpecularColour", data.SpecularColour);
+  field(archive, "DiffuseColour", data.DiffuseColour);
+  field(archive, "AmbientColour", data.AmbientColour);
+  field(archive, "FogHazeColour", data.FogHazeColour);
+  field(archive, "FixedFunctionSkyColour", data.FixedFunctionSkyColour);
+  field(archive, "FogDistanceScale", data.FogDistanceScale);
+  field(archive, "FogHazeColourScale", data.FogHazeColourScale);
+  field(archive, "FogSkyColourScale", data.FogSkyColourScale);
+  field(archive, "EnvSkyBrightness", data.EnvSkyBrightness);
+  field(archive, "CarSpecScale", data.CarSpecScale);
+  field(archive, "FogSkyColour", data.FogSkyColour);
+}
+
+template <class Archive>
+void serialize(Archive& archive, TimeOfDayLightingPreset& preset) {
+  field(archive, "LightingDataPreset", preset.LightingDataPreset);
+  field(archive, "FogInLightScatter", preset.FogInLightScatter);
+  field(archive, "FogSunFalloff", preset.FogSunFalloff);
+}
+
+template <class Archive>
+void serialize(Archive& archive, SettingsType& settings) {
+  field(archive, "isFirstTimeUser", settings.isFirstTimeUser);
+  field(archive, "Colours", settings.Colours);
+  field(archive, "GameModificationPreferences", settings.GameModificationPreferences);
+  field(archive, "CameraPresets", settings.CameraPresets);
+  field(archive, "CarConfigurationPresets", settings.CarConfigurationPresets);
+  field(archive, "TimeOfDayLightingPresets", settings.TimeOfDayLightingPresets);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Document
+//-----------------------------------------------------------------------------
+
+namespace {
+
+const char* const parseFailedMessage = "XML Parsing failed - likely due to invalid characters or invalid naming";
+
+// Skips from text to just past the first occurrence of terminator, or to the
+// end of the text.
+std::size_t skipPast(const std::string& text, std::size_t from, const char* terminator) {
+  const std::size_t at = text.find(terminator, from);
+  return at == std::string::npos ? text.size() : at + std::strlen(terminator);
+}
+
+// Skips a document type declaration, whose internal subset may hold "<...>".
+std::size_t skipDoctype(const std::string& text, std::size_t from) {
+  int brackets = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '[')
+      ++brackets;
+    else if (text[i] == ']')
+      --brackets;
+    else if (text[i] == '>' && brackets <= 0)
+      return i + 1;
+  }
+  return text.size();
+}
+
+// Skips a start tag (attribute values may hold ">"); tells whether it closes itself.
+std::size_t skipStartTag(const std::string& text, std::size_t from, bool& selfClosing) {
+  char quote = 0;
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      selfClosing = i > from && text[i - 1] == '/';
+      return i + 1;
+    }
+  }
+  selfClosing = false;
+  return text.size();
+}
+
+// The parser recurses once per element level; refuse documents nested deeper
+// than a settings document can be, before they reach it. Comments, character
+// data, processing instructions and declarations are skipped as the parser
+// skips them, so the count never falls short of the parser's depth.
+void checkNestingDepth(const std::string& text) {
+  int depth = 0;
+  std::size_t i = 0;
+  while ((i = text.find('<', i)) != std::string::npos) {
+    if (text.compare(i, 4, "<!--") == 0) {
+      i = skipPast(text, i + 4, "-->");
+    } else if (text.compare(i, 9, "<![CDATA[") == 0) {
+      i = skipPast(text, i + 9, "]]>");
+    } else if (text.compare(i, 9, "<!DOCTYPE") == 0) {
+      i = skipDoctype(text, i + 9);
+    } else if (text.compare(i, 2, "<!") == 0) {
+      i = skipPast(text, i + 2, ">");
+    } else if (text.compare(i, 2, "<?") == 0) {
+      i = skipPast(text, i + 2, "?>");
+    } else if (text.compare(i, 2, "</") == 0) {
+      depth = depth > 0 ? depth - 1 : 0;
+      i += 2;
+    } else {
+      bool selfClosing = false;
+      i = skipStartTag(text, i + 1, selfClosing);
+      if (!selfClosing && ++depth > maxDocumentDepth)
+        throw cereal::Exception(parseFailedMessage);
+    }
+  }
+}
+
+template <class Preset>
+void listUnstorable(const std::map<std::string, Preset>& presets, const char* kind,
+                    std::vector<std::string>& names) {
+  for (const auto& entry : presets)
+    if (!isStorablePresetName(entry.first))
+      names.push_back(std::string(kind) + " \"" + entry.first + "\"");
+}
+
+}  // namespace
+
+bool isStorablePresetName(const std::string& name) {
+  if (name.empty() || name[0] == '!')
+    return false;
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F || std::strchr("<>&\"'/=?", c) != nullptr)
+      return false;
+  }
+  return true;
+}
+
+std::vector<std::string> unstorablePresets(const SettingsType& settings) {
+  std::vector<std::string> names;
+  listUnstorable(settings.Colours.HUDColourPresets, "HUD colour preset", names);
+  listUnstorable(settings.CameraPresets, "camera preset", names);
+  listUnstorable(settings.CarConfigurationPresets, "car configuration preset", names);
+  listUnstorable(settings.TimeOfDayLightingPresets, "time of day lighting preset", names);
+  return names;
+}
+
+std::string writeSettingsDocument(const SettingsType& settings) {
+  std::ostringstream text;
+  {
+    // 17 significant digits, indented, no type or size attributes; the text
+    // is printed when the archive goes out of scope.
+    cereal::XMLOutputArchive archive(text, cereal::XMLOutputArchive::Options(17, true, false, false));
+    field(archive, "Settings", const_cast<SettingsType&>(settings));
+  }
+  return text.str();
+}
+
+void readSettingsDocument(const std::string& text, SettingsType& settings) {
+  checkNestingDepth(text);
+  std::istringstream stream(text);
+  cereal::XMLInputArchive archive(stream);
+  field(archive, "Settings", settings);
+}
+
+void reportError(const char* message, const char* caption) {
+  if (message == nullptr || *message == '\0')
+    message = "Unknown exception";
+  if (showMessageBox != nullptr)
+    showMessageBox(message, caption);
+}
+
+bool loadSettingsText(const std::string& text) {
+  return runReportingErrors(loadErrorCaption, [&] { readSettingsDocument(text, settingsType); });
+}
+
+}  // namespace Settings

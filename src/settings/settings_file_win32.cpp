@@ -1,0 +1,274 @@
+// The settings file on Windows: where it lives, reading it, and replacing it
+// in one step. Paths are wide-character strings throughout, so a game folder
+// whose path holds any characters works.
+//
+// Index
+//   [SECTION] Paths           fixed from the working directory at initialisation
+//   [SECTION] Messages        the error box and the texts of file system errors
+//   [SECTION] File system     reading, folder creation, replacing the file
+//   [SECTION] Load and save
+#include <windows.h>
+
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/settings_document.h"
+
+namespace Settings {
+
+//-----------------------------------------------------------------------------
+// [SECTION] Paths
+//-----------------------------------------------------------------------------
+
+std::wstring settingsFolderPath;
+std::wstring settingsFilePath;
+
+namespace {
+
+const wchar_t* const folderName = L"\\VellmarEd";
+const wchar_t* const fileName = L"\\VellmarEd.xml";
+const wchar_t* const temporarySuffix = L".saving";
+const wchar_t* const unreadableSuffix = L".unreadable";
+
+// CreateDirectoryW takes at most MAX_PATH - 12 characters; the other calls
+// MAX_PATH - 1. The longest file name used is the numbered unreadable copy.
+constexpr std::size_t maxFolderPathLength = MAX_PATH - 12 - 1;
+constexpr std::size_t maxFilePathLength = MAX_PATH - 1 - 16;
+
+std::wstring currentWorkingDirectory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0)
+    return {};
+  std::wstring directory(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, directory.data());
+  if (written == 0 || written >= length)
+    return {};
+  directory.resize(written);
+  return directory;
+}
+
+// True when a settings file was there but could not be read: the next save
+// keeps it under another name before replacing it.
+bool settingsFileUnreadable = false;
+
+}  // namespace
+
+bool setSettingsFolder(const std::wstring& workingDirectory) {
+  settingsFolderPath.clear();
+  settingsFilePath.clear();
+  settingsFileUnreadable = false;
+  if (workingDirectory.empty())
+    return false;
+  std::wstring folder = workingDirectory;
+  if (folder.back() == L'\\' || folder.back() == L'/')
+    folder.pop_back();  // a drive's root ends in a separator
+  folder += folderName;
+  const std::wstring file = folder + fileName;
+  if (folder.size() > maxFolderPathLength || file.size() > maxFilePathLength)
+    return false;
+  settingsFolderPath = folder;
+  settingsFilePath = file;
+  return true;
+}
+
+namespace {
+[[maybe_unused]] const bool settingsFolderFixed = setSettingsFolder(currentWorkingDirectory());
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Messages
+//-----------------------------------------------------------------------------
+
+namespace {
+
+void messageBox(const char* text, const char* caption) {
+  MessageBoxA(nullptr, text, caption, MB_ICONERROR | MB_OK);
+}
+
+// A path as the message box shows it, in the system's code page.
+std::string displayPath(const std::wstring& path) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  if (size <= 0)
+    return "?";
+  std::string text(size, '\0');
+  WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), text.data(), size, nullptr,
+                      nullptr);
+  return text;
+}
+
+// "Could not <what> <path>: <the system's text for the error>".
+[[noreturn]] void throwFileError(const char* what, const std::wstring& path, DWORD error) {
+  char* systemText = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<char*>(&systemText), 0, nullptr);
+  std::string reason = length > 0 ? std::string(systemText, length) : "error " + std::to_string(error);
+  if (systemText != nullptr)
+    LocalFree(systemText);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.'))
+    reason.pop_back();
+  throw SettingsError(std::string("Could not ") + what + " " + displayPath(path) + ": " + reason + ".");
+}
+
+void requireSettingsPaths() {
+  if (settingsFilePath.empty())
+    throw SettingsError(
+        "The settings cannot be kept: the game folder could not be determined or its path is too long. "
+        "Changes stay in effect until the game ends.");
+}
+
+}  // namespace
+
+MessageBoxFunction showMessageBox = messageBox;
+
+//-----------------------------------------------------------------------------
+// [SECTION] File system
+//-----------------------------------------------------------------------------
+
+namespace {
+
+bool pathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The whole file; a file that cannot be opened or read is read as empty.
+std::string readWholeFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return {};
+  std::string text;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000) {
+    text.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!text.empty() && !ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr))
+      read = 0;
+    text.resize(read);
+  }
+  CloseHandle(file);
+  return text;
+}
+
+// Creates the folder and any missing parents; an existing folder is fine, an
+// existing file of that name is an error.
+void createFolderWithParents(const std::wstring& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+      return;
+    throwFileError("create the settings folder", folder, ERROR_ALREADY_EXISTS);
+  }
+  const std::size_t parentEnd = folder.find_last_of(L"\\/");
+  if (parentEnd != std::wstring::npos && parentEnd > 0 && folder[parentEnd - 1] != L':' &&
+      folder[parentEnd - 1] != L'\\')
+    createFolderWithParents(folder.substr(0, parentEnd));
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    throwFileError("create the settings folder", folder, GetLastError());
+}
+
+// The document as the file holds it: every line break is CR LF.
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+void writeNewFile(const std::wstring& path, const std::string& contents) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    throwFileError("write the settings file", path, GetLastError());
+  DWORD written = 0;
+  const bool complete = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+                        written == contents.size() && FlushFileBuffers(file);
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!complete) {
+    DeleteFileW(path.c_str());
+    throwFileError("write the settings file", path, error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+  }
+}
+
+// Moves the unreadable settings file aside, to "VellmarEd.xml.unreadable" or,
+// when that is taken, the first free "VellmarEd.xml.unreadable.N".
+void keepUnreadableFile() {
+  for (int number = 1; number < 1000; ++number) {
+    std::wstring keptPath = settingsFilePath + unreadableSuffix;
+    if (number > 1)
+      keptPath += L"." + std::to_wstring(number);
+    if (pathExists(keptPath))
+      continue;
+    if (!MoveFileExW(settingsFilePath.c_str(), keptPath.c_str(), MOVEFILE_WRITE_THROUGH))
+      throwFileError("keep the unreadable settings file as", keptPath, GetLastError());
+    return;
+  }
+  throwFileError("keep the unreadable settings file", settingsFilePath, ERROR_FILE_EXISTS);
+}
+
+// Writes the whole text to a temporary file beside the settings file and then
+// puts it in the settings file's place in one step, so the settings file is
+// always either the old one or the new one.
+void replaceSettingsFile(const std::string& contents) {
+  const std::wstring temporaryPath = settingsFilePath + temporarySuffix;
+  writeNewFile(temporaryPath, contents);
+  try {
+    if (settingsFileUnreadable && pathExists(settingsFilePath))
+      keepUnreadableFile();
+    settingsFileUnreadable = false;
+    if (!MoveFileExW(temporaryPath.c_str(), settingsFilePath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throwFileError("replace the settings file", settingsFilePath, GetLastError());
+  } catch (...) {
+    DeleteFileW(temporaryPath.c_str());
+    throw;
+  }
+}
+
+std::string leftOutMessage(const std::vector<std::string>& presets) {
+  std::string message = "These presets were not saved, because their names cannot be stored in the settings file:";
+  for (const std::string& preset : presets)
+    message += "\n" + preset;
+  return message;
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Load and save
+//-----------------------------------------------------------------------------
+
+bool loadSettings() {
+  bool firstRun = false;
+  bool readable = runReportingErrors(loadErrorCaption, [&] {
+    requireSettingsPaths();
+    firstRun = !pathExists(settingsFilePath);
+  });
+  if (!readable)
+    return false;
+  if (firstRun) {
+    saveSettings();  // the defaults, into a new folder and file
+    return true;
+  }
+  settingsFileUnreadable = true;
+  readable = loadSettingsText(readWholeFile(settingsFilePath));
+  settingsFileUnreadable = !readable;
+  return readable;
+}
+
+bool saveSettings() {
+  return runReportingErrors(saveErrorCaption, [] {
+    requireSettingsPaths();
+    createFolderWithParents(settingsFolderPath);
+    replaceSettingsFile(withCrLf(writeSettingsDocument(settingsType)));
+    const std::vector<std::string> leftOut = unstorablePresets(settingsType);
+    if (!leftOut.empty())
+      throw SettingsError(leftOutMessage(leftOut));
+  });
+}
+
+}  // namespace Settings
