@@ -1,0 +1,23 @@
+// Game addresses that several subsystems share (absolute unless named
+// relative). The game executable's image base is 0x400000.
+#pragma once
+
+#include <cstdint>
+
+namespace GameAddresses {
+
+// Root pointer of a game record; the chain with the single offset 0x10 gives
+// the address of the pointer to that record (camera index at +0x8C, speed unit
+// byte at +0x3B, HUD flag at +0x80).
+constexpr std::uintptr_t gameRecordRootRelative = 0x51CF90;
+constexpr std::uint32_t gameRecordRootOffset = 0x10;
+// float: the player car's speed in metres per second.
+constexpr std::uintptr_t playerSpeed = 0x9142C8;
+// byte: while nonzero the add-on withholds keyboard and mouse input from the game.
+constexpr std::uintptr_t inputWithheld = 0x982C50;
+// byte, relative: nonzero when the game runs in a window.
+constexpr std::uintptr_t windowedFlagRelative = 0x53E84C;
+// Game routine, no arguments: pauses gameplay.
+constexpr std::uintptr_t pauseGameplayRoutine = 0x6050F0;
+
+}  // namespace GameAddresses

@@ -1,0 +1,93 @@
+#include "startup/startup.h"
+
+#include <d3d9.h>
+
+#include "memory/memory.h"
+#include "menu/main_menu.h"
+#include "overlay/overlay.h"
+#include "settings/settings.h"
+#include "startup/globals.h"
+#include "startup/hook_host.h"
+#include "window/window_procedure.h"
+
+namespace {
+
+constexpr DWORD pollInterval = 100;
+constexpr DWORD overlayIoPollInterval = 10;
+
+HMODULE waitForHookHost() {
+  HMODULE hookHost = nullptr;
+  do {
+    hookHost = GetModuleHandleA(HookHost::moduleName);
+    Sleep(pollInterval);
+  } while (hookHost == nullptr);
+  return hookHost;
+}
+
+void waitForGameWindow() {
+  while (windowHandle == nullptr) {
+    windowHandle = HookHost::exports.getWindowHandle();
+    Sleep(pollInterval);
+  }
+}
+
+IDirect3DDevice9* waitForDevice() {
+  IDirect3DDevice9* device = nullptr;
+  do {
+    device = HookHost::exports.getD3D9Device();
+    Sleep(pollInterval);
+  } while (device == nullptr);
+  return device;
+}
+
+void subclassGameWindow() {
+  gameWndProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongA(windowHandle, GWL_WNDPROC, reinterpret_cast<LONG>(&windowProcedure)));
+}
+
+void registerDeviceExtensions() {
+  HookHost::addD3D9Extension(HookHost::frameBeginExtension, reinterpret_cast<void*>(&onFrameBegin));
+  HookHost::addD3D9Extension(HookHost::frameEndExtension, reinterpret_cast<void*>(&onFrameEnd));
+  HookHost::addD3D9Extension(HookHost::beforeResetExtension, reinterpret_cast<void*>(&onBeforeReset));
+  HookHost::addD3D9Extension(HookHost::afterResetExtension, reinterpret_cast<void*>(&onAfterReset));
+}
+
+void waitForOverlay() {
+  while (!isImGuiInitialized.load(std::memory_order_acquire)) Sleep(pollInterval);
+  while (imguiIO.load() == nullptr) Sleep(overlayIoPollInterval);
+}
+
+void registerInputFilters() {
+  HookHost::addInputStateFilter(HookHost::keyboardDevice, &keyboardStateFilter);
+  HookHost::addInputStateFilter(HookHost::mouseDevice, &mouseStateFilter);
+}
+
+}  // namespace
+
+DWORD WINAPI startupThread(LPVOID) {
+  const HMODULE hookHost = waitForHookHost();
+  // A hook host without every export cannot carry the add-on: leave the game
+  // alone.
+  if (!HookHost::resolveExports(hookHost)) return 0;
+  HookHost::exports.prepareFor(0);
+
+  Memory::initialize();
+  Settings::loadSettings();
+
+  waitForGameWindow();
+  subclassGameWindow();
+  wndProcExtensions.append(&gameWindowHandler);
+
+  showUserGuide = Settings::settingsType.isFirstTimeUser;
+
+  IDirect3DDevice9* device = waitForDevice();
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  registerDeviceExtensions();
+  wndProcExtensions.append(&overlayInputHandler);
+
+  waitForOverlay();
+  registerInputFilters();
+
+  createMenuItems();
+  return 1;
+}

@@ -1,0 +1,161 @@
+#include "game_test.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace e2e {
+
+namespace {
+
+std::string executableFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path);
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+std::string makeWorkingDirectory() {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string folder = std::string(temp) + "vellmared-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+}  // namespace
+
+std::string pluginFolder(const char* name) { return executableFolder() + "\\..\\..\\plugins\\" + name; }
+
+std::string settingsDocument(bool isFirstTimeUser) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+      "<VellmarEd>\n"
+      "\t<Settings>\n"
+      "\t\t<isFirstTimeUser>" + std::string(isFirstTimeUser ? "true" : "false") + "</isFirstTimeUser>\n"
+      "\t\t<Colours>\n"
+      "\t\t\t<HUDColourPresets/>\n"
+      "\t\t</Colours>\n"
+      "\t\t<GameModificationPreferences>\n"
+      "\t\t\t<PauseGameplayOnFocusLoss>true</PauseGameplayOnFocusLoss>\n"
+      "\t\t\t<WindowedModePreferences>\n"
+      "\t\t\t\t<EnableWindowedModeImprovements>true</EnableWindowedModeImprovements>\n"
+      "\t\t\t\t<DisableAltMenu>true</DisableAltMenu>\n"
+      "\t\t\t\t<DisableWindowsMouse>true</DisableWindowsMouse>\n"
+      "\t\t\t</WindowedModePreferences>\n"
+      "\t\t</GameModificationPreferences>\n"
+      "\t\t<CameraPresets/>\n"
+      "\t\t<CarConfigurationPresets/>\n"
+      "\t\t<TimeOfDayLightingPresets/>\n"
+      "\t</Settings>\n"
+      "</VellmarEd>\n";
+  return text;
+}
+
+void GameTest::TearDown() {
+  if (started) simgame::stop();
+}
+
+void GameTest::startGame(const std::optional<std::string>& settings) {
+  simgame::Options options;
+  options.pluginFolder = pluginFolder("test");
+  startGame(options, settings);
+}
+
+void GameTest::startGame(const simgame::Options& options, const std::optional<std::string>& settings) {
+  workingDirectory = makeWorkingDirectory();
+  if (settings) {
+    CreateDirectoryA((workingDirectory + "\\VellmarEd").c_str(), nullptr);
+    std::ofstream(settingsFile(), std::ios::binary) << *settings;
+  }
+  // The add-on fixes its settings paths from the working directory when it is
+  // loaded, so the directory is set before the game loads its plug-ins.
+  ASSERT_TRUE(SetCurrentDirectoryA(workingDirectory.c_str()));
+  ASSERT_TRUE(simgame::start(options));
+  started = true;
+}
+
+void GameTest::waitForAddOn() {
+  HMODULE addOn = GetModuleHandleA("VellmarEd.asi");
+  ASSERT_NE(addOn, nullptr) << "the add-on was not loaded";
+  probeItems = reinterpret_cast<ProbeItemsFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeItemsExport)));
+  probeState = reinterpret_cast<ProbeStateFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeStateExport)));
+  ASSERT_TRUE(probeItems && probeState) << "the add-on is not the test build";
+  const bool ready = simgame::waitUntil([&] { return state().isImGuiInitialized && state().frame > 0; }, 20000);
+  ASSERT_TRUE(ready) << "the overlay never drew a frame";
+}
+
+ProbeState GameTest::state() {
+  ProbeState s = {};
+  if (!probeState) return s;
+  if (GetCurrentThreadId() == simgame::gameThreadId()) {
+    probeState(&s);
+  } else {
+    simgame::runOnGameThread([&] { probeState(&s); });
+  }
+  return s;
+}
+
+std::vector<ProbeItem> GameTest::items() {
+  std::vector<ProbeItem> result(512);
+  const int n = probeItems(result.data(), static_cast<int>(result.size()));
+  result.resize(n < 512 ? n : 512);
+  return result;
+}
+
+std::optional<ProbeItem> GameTest::findItem(const std::string& label) {
+  for (const ProbeItem& item : items()) {
+    if (label == item.label) return item;
+  }
+  return std::nullopt;
+}
+
+std::optional<ProbeItem> GameTest::waitForItem(const std::string& label, int timeoutMs) {
+  std::optional<ProbeItem> found;
+  simgame::waitUntil([&] { return (found = findItem(label)).has_value(); }, timeoutMs);
+  return found;
+}
+
+void GameTest::moveMouseTo(float clientX, float clientY) {
+  HWND window = simgame::window();
+  SetForegroundWindow(window);
+  POINT point = {static_cast<LONG>(clientX), static_cast<LONG>(clientY)};
+  ClientToScreen(window, &point);
+  SetCursorPos(point.x, point.y);
+  PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(clientX), static_cast<int>(clientY)));
+  simgame::waitFrames(3);
+}
+
+void GameTest::click(const std::string& label) {
+  const std::optional<ProbeItem> item = waitForItem(label);
+  ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";
+  const float x = (item->minX + item->maxX) / 2;
+  const float y = (item->minY + item->maxY) / 2;
+  moveMouseTo(x, y);
+  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
+  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  simgame::waitFrames(2);
+  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
+  simgame::waitFrames(3);
+}
+
+void GameTest::pressKey(UINT virtualKey) {
+  PostMessageA(simgame::window(), WM_KEYDOWN, virtualKey, 1);
+  simgame::waitFrames(2);
+  PostMessageA(simgame::window(), WM_KEYUP, virtualKey, 0xC0000001);
+  simgame::waitFrames(2);
+}
+
+void GameTest::typeText(const std::string& text) {
+  for (char c : text) PostMessageA(simgame::window(), WM_CHAR, static_cast<unsigned char>(c), 1);
+  simgame::waitFrames(3);
+}
+
+std::string GameTest::readSettingsFile() const {
+  std::ifstream file(settingsFile(), std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace e2e

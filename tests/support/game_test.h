@@ -1,0 +1,57 @@
+// The end-to-end fixture: this test process is the game. Each test gets a
+// fresh working directory (where the add-on keeps VellmarEd\VellmarEd.xml),
+// starts the simulated game with the plug-ins of one folder, and drives the
+// menu with real window messages at the widgets that the test build records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "probe.h"
+#include "simgame.h"
+
+namespace e2e {
+
+// The plug-in folders the build prepares next to the test executables.
+std::string pluginFolder(const char* name);  // "test", "missing-export"
+
+// A settings file as the add-on writes it, for tests that start from one.
+std::string settingsDocument(bool isFirstTimeUser);
+
+class GameTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  // Creates the working directory (with `settings` as VellmarEd\VellmarEd.xml
+  // when given), then starts the game.
+  void startGame(const simgame::Options& options, const std::optional<std::string>& settings = std::nullopt);
+  void startGame(const std::optional<std::string>& settings = std::nullopt);
+  // Waits until the add-on's start-up has registered its input filters and
+  // the overlay has drawn a frame.
+  void waitForAddOn();
+
+  ProbeState state();
+  std::vector<ProbeItem> items();
+  std::optional<ProbeItem> findItem(const std::string& label);
+  // Waits until an item with `label` was drawn.
+  std::optional<ProbeItem> waitForItem(const std::string& label, int timeoutMs = 10000);
+
+  void moveMouseTo(float clientX, float clientY);
+  void click(const std::string& label);
+  void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
+  void typeText(const std::string& text);  // WM_CHAR per character
+
+  std::string workingDirectory;
+  std::string settingsFile() const { return workingDirectory + "\\VellmarEd\\VellmarEd.xml"; }
+  std::string readSettingsFile() const;
+
+ private:
+  ProbeItemsFunction probeItems = nullptr;
+  ProbeStateFunction probeState = nullptr;
+  bool started = false;
+};
+
+}  // namespace e2e
