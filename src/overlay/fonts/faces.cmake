@@ -1,6 +1,5 @@
 # The faces the overlay embeds, as pairs of symbol and TrueType file, and the
 # rule that turns them into C++ sources with the host-built fontpack tool.
-include_guard(GLOBAL)
 
 set(VELLMARED_FONT_FACES
   robotoMedium       /usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf
