@@ -159,3 +159,11 @@ std::string GameTest::readSettingsFile() const {
 }
 
 }  // namespace e2e
+
+namespace e2e {
+std::string demoScreenshotPath(const std::string& name) {
+  char folder[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("VELLMARED_DEMO_DIR", folder, MAX_PATH) == 0) return name;
+  return std::string(folder) + "\\" + name;
+}
+}  // namespace e2e

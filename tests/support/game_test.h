@@ -55,3 +55,9 @@ class GameTest : public ::testing::Test {
 };
 
 }  // namespace e2e
+
+namespace e2e {
+// The path of a demo screenshot: VELLMARED_DEMO_DIR\name, or name in the
+// working directory when the variable is not set.
+std::string demoScreenshotPath(const std::string& name);
+}  // namespace e2e

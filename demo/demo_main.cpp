@@ -1,0 +1,7 @@
+// Runs the demo scenes (one per test case; scripts/demo runs each on its own).
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
