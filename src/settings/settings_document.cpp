@@ -60,11 +60,22 @@ std::string formatValue(float value) {
 
 std::string formatValue(std::int16_t value) { return std::to_string(value); }
 
-// Red in the low byte; each component clamped to 0..1, times 255, plus 0.5.
+// One 8-bit component: clamped to 0..1, times 255, plus 0.5, truncated, all
+// in single precision (the library builds this file with SSE arithmetic: with
+// the x87 unit's wider intermediates 0.7 would give 178 instead of 179). A
+// component that is not a number counts as 0.
+ImU32 colourByte(float component) {
+  if (!(component > 0.0f))
+    return 0;
+  const float clamped = component < 1.0f ? component : 1.0f;
+  return static_cast<ImU32>(clamped * 255.0f + 0.5f);
+}
+
+// Red in the low byte, alpha in the high byte.
 std::string formatValue(const ImVec4& colour) {
-  auto finite = [](float component) { return std::isnan(component) ? 0.0f : component; };
-  const ImVec4 clean(finite(colour.x), finite(colour.y), finite(colour.z), finite(colour.w));
-  return std::to_string(ImGui::ColorConvertFloat4ToU32(clean));
+  const ImU32 packed = colourByte(colour.x) << IM_COL32_R_SHIFT | colourByte(colour.y) << IM_COL32_G_SHIFT |
+                       colourByte(colour.z) << IM_COL32_B_SHIFT | colourByte(colour.w) << IM_COL32_A_SHIFT;
+  return std::to_string(packed);
 }
 
 // Only "true" is true; any other text is false.
@@ -475,7 +486,12 @@ std::string writeSettingsDocument(const SettingsType& settings) {
     cereal::XMLOutputArchive archive(text, cereal::XMLOutputArchive::Options(17, true, false, false));
     field(archive, "Settings", const_cast<SettingsType&>(settings));
   }
-  return text.str();
+  // The printer ends the document with an empty line; the file ends with the
+  // root's closing tag and its line break.
+  std::string document = text.str();
+  while (document.size() >= 2 && document[document.size() - 1] == '\n' && document[document.size() - 2] == '\n')
+    document.pop_back();
+  return document;
 }
 
 void readSettingsDocument(const std::string& text, SettingsType& settings) {

@@ -220,6 +220,10 @@ void replaceSettingsFile(const std::string& contents) {
     if (settingsFileUnreadable && pathExists(settingsFilePath))
       keepUnreadableFile();
     settingsFileUnreadable = false;
+    // Windows refuses to replace a read-only file; say so the same way everywhere.
+    const DWORD attributes = GetFileAttributesW(settingsFilePath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      throwFileError("replace the settings file", settingsFilePath, ERROR_ACCESS_DENIED);
     if (!MoveFileExW(temporaryPath.c_str(), settingsFilePath.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       throwFileError("replace the settings file", settingsFilePath, GetLastError());

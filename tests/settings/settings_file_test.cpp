@@ -1,0 +1,289 @@
+// The settings file on disk: first runs, files in the way, read-only and
+// unreadable files, and game folders with any characters in their path.
+// Each case works in a fresh folder of its own, made the working directory.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "settings/settings.h"
+#include "settings/settings_document.h"
+#include "settings_test_support.h"
+
+using namespace SettingsTest;
+
+namespace {
+
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n')
+      out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+void removeTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..")
+        continue;
+      const std::wstring child = path + L"\\" + name;
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        removeTree(child);
+      else
+        DeleteFileW(child.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t buffer[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, buffer);
+    original = buffer;
+    useFolderNamed(L"vellmared-settings");
+  }
+
+  void TearDown() override {
+    SetCurrentDirectoryW(original.c_str());
+    if (!folder.empty())
+      removeTree(folder);
+  }
+
+  // A fresh working directory under the temporary folder.
+  void useFolderNamed(const std::wstring& name) {
+    if (!folder.empty()) {
+      SetCurrentDirectoryW(original.c_str());
+      removeTree(folder);
+    }
+    wchar_t buffer[MAX_PATH];
+    GetTempPathW(MAX_PATH, buffer);
+    folder = std::wstring(buffer) + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    removeTree(folder);
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+    ASSERT_TRUE(Settings::setSettingsFolder(folder));
+    Settings::settingsType = Settings::SettingsType{};
+    captureBoxes();
+  }
+
+  std::wstring path(const std::wstring& relative) const { return folder + L"\\" + relative; }
+
+  static std::string read(const std::wstring& file) {
+    std::ifstream in(file.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  static void write(const std::wstring& file, const std::string& contents) {
+    std::ofstream out(file.c_str(), std::ios::binary);
+    out << contents;
+  }
+
+  static bool exists(const std::wstring& file) { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  // The names in the settings folder.
+  std::set<std::wstring> settingsFolderNames() const {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(path(L"VellmarEd\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return names;
+    do {
+      if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..")
+        names.insert(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  void writeSettingsFile(const std::string& document) {
+    CreateDirectoryW(path(L"VellmarEd").c_str(), nullptr);
+    write(path(L"VellmarEd\\VellmarEd.xml"), document);
+  }
+
+  std::wstring original;
+  std::wstring folder;
+};
+
+}  // namespace
+
+TEST_F(SettingsFile, PathsLieUnderTheWorkingDirectory) {
+  EXPECT_EQ(Settings::settingsFolderPath, folder + L"\\VellmarEd");
+  EXPECT_EQ(Settings::settingsFilePath, folder + L"\\VellmarEd\\VellmarEd.xml");
+}
+
+TEST_F(SettingsFile, AFirstRunCreatesTheFolderAndWritesTheDefaults) {
+  EXPECT_TRUE(Settings::loadSettings());
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(defaultDocument));
+  EXPECT_EQ(settingsFolderNames(), std::set<std::wstring>{L"VellmarEd.xml"});
+}
+
+TEST_F(SettingsFile, AFolderWithoutFileGetsTheDefaultsAndKeepsItsOtherFiles) {
+  CreateDirectoryW(path(L"VellmarEd").c_str(), nullptr);
+  write(path(L"VellmarEd\\notes.txt"), "mine");
+  EXPECT_TRUE(Settings::loadSettings());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(defaultDocument));
+  EXPECT_EQ(read(path(L"VellmarEd\\notes.txt")), "mine");
+}
+
+TEST_F(SettingsFile, SavesTheWorkedExampleWithCrLfLineBreaks) {
+  Settings::settingsType = workedExampleSettings();
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+
+  Settings::settingsType = Settings::SettingsType{};
+  EXPECT_TRUE(Settings::loadSettings());
+  EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);
+  EXPECT_EQ(Settings::settingsType.CarConfigurationPresets.at("Grip").PhysicsTuning.Handling, 2.5f);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsFile, AFileNamedLikeTheFolderFailsEverySaveButNotTheLoad) {
+  write(path(L"VellmarEd"), "in the way");
+  EXPECT_TRUE(Settings::loadSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error during saving settings.");
+  EXPECT_NE(boxes[0].text.find("Could not create the settings folder"), std::string::npos) << boxes[0].text;
+
+  clearBoxes();
+  EXPECT_FALSE(Settings::saveSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error during saving settings.");
+  EXPECT_EQ(read(path(L"VellmarEd")), "in the way");
+}
+
+TEST_F(SettingsFile, AReadOnlyFileLoadsAndEverySaveReportsThatItLeftTheFileAlone) {
+  const std::string document = withCrLf(workedExampleDocument);
+  writeSettingsFile(document);
+  SetFileAttributesW(path(L"VellmarEd\\VellmarEd.xml").c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(Settings::loadSettings());
+  EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);
+  EXPECT_TRUE(boxes.empty());
+
+  Settings::settingsType.CarConfigurationPresets["New"];
+  EXPECT_FALSE(Settings::saveSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error during saving settings.");
+  EXPECT_NE(boxes[0].text.find("Could not replace the settings file"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), document);
+  EXPECT_EQ(settingsFolderNames(), std::set<std::wstring>{L"VellmarEd.xml"});  // no temporary file left
+}
+
+TEST_F(SettingsFile, ASaveReplacesTheFileWithoutLeavingATemporaryFile) {
+  writeSettingsFile(withCrLf(defaultDocument));
+  Settings::settingsType = workedExampleSettings();
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  EXPECT_EQ(settingsFolderNames(), std::set<std::wstring>{L"VellmarEd.xml"});
+}
+
+TEST_F(SettingsFile, ATruncatedFileLeavesTheDefaultsAndIsKeptByTheNextSave) {
+  const std::string example = withCrLf(workedExampleDocument);
+  const std::string truncated = example.substr(0, example.size() / 2);
+  writeSettingsFile(truncated);
+  EXPECT_FALSE(Settings::loadSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "XML Parsing failed - likely due to invalid characters or invalid naming");
+  EXPECT_EQ(boxes[0].caption, "Error during loading settings.");
+  EXPECT_TRUE(Settings::settingsType.isFirstTimeUser);
+  EXPECT_TRUE(Settings::settingsType.CarConfigurationPresets.empty());
+
+  Settings::settingsType.isFirstTimeUser = false;  // as the main menu does after the user guide
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), truncated);
+  EXPECT_EQ(Settings::settingsType.isFirstTimeUser, false);
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")).find("<isFirstTimeUser>false<") != std::string::npos, true);
+
+  // Only the file that failed is kept: later saves replace the file in place.
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_EQ(settingsFolderNames(), (std::set<std::wstring>{L"VellmarEd.xml", L"VellmarEd.xml.unreadable"}));
+}
+
+TEST_F(SettingsFile, AnUnreadableFileIsKeptUnderTheNextFreeNumber) {
+  writeSettingsFile("<VellmarEd><Settings><isFirstTimeUser>false</isFirstTimeUser></Settings></VellmarEd>");
+  write(path(L"VellmarEd\\VellmarEd.xml.unreadable"), "first");
+  write(path(L"VellmarEd\\VellmarEd.xml.unreadable.2"), "second");
+  EXPECT_FALSE(Settings::loadSettings());
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), "first");
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable.2")), "second");
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable.3")),
+            "<VellmarEd><Settings><isFirstTimeUser>false</isFirstTimeUser></Settings></VellmarEd>");
+}
+
+TEST_F(SettingsFile, AFileLackingAFieldKeepsWhatCameBeforeIt) {
+  Settings::SettingsType written = workedExampleSettings();
+  written.Colours.HUDColourPresets["Night"].DrawGradients = true;
+  writeSettingsFile(withCrLf(replaced(Settings::writeSettingsDocument(written),
+                                      "<PauseGameplayOnFocusLoss>true</PauseGameplayOnFocusLoss>", "")));
+  EXPECT_FALSE(Settings::loadSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "XML Parsing failed - provided NVP (PauseGameplayOnFocusLoss) not found");
+  EXPECT_EQ(boxes[0].caption, "Error during loading settings.");
+  EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);
+  EXPECT_TRUE(Settings::settingsType.Colours.HUDColourPresets.at("Night").DrawGradients);
+  EXPECT_TRUE(Settings::settingsType.GameModificationPreferences.WindowedModePreferences.DisableWindowsMouse);
+  EXPECT_TRUE(Settings::settingsType.CarConfigurationPresets.empty());
+}
+
+TEST_F(SettingsFile, AValueThatIsNotANumberEndsTheLoadThroughTheBox) {
+  writeSettingsFile(withCrLf(replaced(workedExampleDocument, "<Mass>1500<", "<Mass>heavy<")));
+  EXPECT_FALSE(Settings::loadSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "XML Parsing failed - the value of (Mass) is not a number");
+  EXPECT_EQ(boxes[0].caption, "Error during loading settings.");
+  EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);  // read before the error
+}
+
+TEST_F(SettingsFile, APresetWithAnUnstorableNameIsLeftOutAndNamed) {
+  Settings::settingsType = workedExampleSettings();
+  Settings::settingsType.CameraPresets["NEAR <1>"];
+  EXPECT_FALSE(Settings::saveSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Error during saving settings.");
+  EXPECT_NE(boxes[0].text.find("camera preset \"NEAR <1>\""), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  EXPECT_EQ(Settings::settingsType.CameraPresets.count("NEAR <1>"), 1u);  // still in memory
+}
+
+TEST_F(SettingsFile, WorksInAGameFolderWithAnyCharactersInItsPath) {
+  useFolderNamed(L"Spiel \u00dcbung \u6e38\u620f \u0418\u0433\u0440\u0430");
+  Settings::settingsType = workedExampleSettings();
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  Settings::settingsType = Settings::SettingsType{};
+  EXPECT_TRUE(Settings::loadSettings());
+  EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsFile, APathTooLongKeepsTheSettingsInMemoryAndWritesNothing) {
+  const std::wstring deep = folder + L"\\" + std::wstring(250, L'd');
+  EXPECT_FALSE(Settings::setSettingsFolder(deep));
+  EXPECT_TRUE(Settings::settingsFilePath.empty());
+  EXPECT_TRUE(Settings::settingsFolderPath.empty());
+
+  Settings::settingsType.isFirstTimeUser = false;
+  EXPECT_FALSE(Settings::loadSettings());
+  EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);  // untouched
+  EXPECT_FALSE(Settings::saveSettings());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Error during loading settings.");
+  EXPECT_EQ(boxes[1].caption, "Error during saving settings.");
+  EXPECT_FALSE(exists(path(L"VellmarEd")));
+  EXPECT_FALSE(Settings::setSettingsFolder(L""));
+}
