@@ -470,3 +470,5 @@ std::uint32_t pauseCalls() { return memory::at<std::uint32_t>(memory::pauseCallC
 extern "C" __declspec(dllexport) void __cdecl QuenlockHostAttach(const QuenlockHostInterface* host) {
   simgame::attachedHost.store(host);
 }
+
+const QuenlockHostInterface* simgame::hookHost() { return attachedHost.load(); }

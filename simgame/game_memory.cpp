@@ -69,6 +69,8 @@ void setUp() {
 
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(gameCodeStart), gameCodeEnd - gameCodeStart);
   protect(gameCodeStart, gameCodeEnd, PAGE_EXECUTE_READ);
+  // Writable pages of an image: VirtualQuery may report them as
+  // PAGE_WRITECOPY (Wine always does), which is as writable as PAGE_READWRITE.
   protect(gameDataStart, gameDataEnd, PAGE_READWRITE);
 }
 

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 struct IDirect3DDevice9;
+struct QuenlockHostInterface;
 
 namespace simgame {
 
@@ -96,5 +97,10 @@ void clearGameMessages();
 // --- the game's routines -----------------------------------------------------
 // Calls of the pause routine at 0x6050F0 so far.
 std::uint32_t pauseCalls();
+
+// --- the hook host -----------------------------------------------------------
+// The stand-in hook host's game-side table (what plug-ins registered, which
+// exports they called); null until Quenlock.asi is loaded.
+const QuenlockHostInterface* hookHost();
 
 }  // namespace simgame

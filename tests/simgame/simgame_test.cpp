@@ -1,0 +1,378 @@
+// The simulated game: the test process is the game process.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define DIRECTINPUT_VERSION 0x0800
+#include <d3d9.h>
+#include <dinput.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "game_memory.h"
+#include "scene.h"
+#include "simgame.h"
+
+namespace {
+
+namespace memory = simgame::memory;
+
+// [SECTION] Fixture
+
+std::string testExecutableFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+// A plug-in folder of the case's own, with the stand-in hook host or empty.
+std::string pluginFolder(bool withHookHost) {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string folder = testExecutableFolder() + "\\simgame-plugins-" + name;
+  CreateDirectoryA(folder.c_str(), nullptr);
+  DeleteFileA((folder + "\\Quenlock.asi").c_str());
+  if (withHookHost) {
+    const std::string built = testExecutableFolder() + "\\..\\game\\Quenlock.asi";
+    EXPECT_TRUE(CopyFileA(built.c_str(), (folder + "\\Quenlock.asi").c_str(), FALSE)) << built;
+  }
+  return folder;
+}
+
+class SimGame : public ::testing::Test {
+ protected:
+  void startGame(bool withHookHost, int width = 640, int height = 360, bool hookHostLate = false) {
+    simgame::Options options;
+    options.clientWidth = width;
+    options.clientHeight = height;
+    options.pluginFolder = pluginFolder(withHookHost);
+    options.loadHookHostLate = hookHostLate;
+    ASSERT_TRUE(simgame::start(options));
+  }
+  void TearDown() override { simgame::stop(); }
+};
+
+// The stand-in hook host's exports, as a plug-in calls them.
+template <typename Function>
+Function hostExport(const char* name) {
+  HMODULE host = GetModuleHandleA("Quenlock.asi");
+  return host ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(host, name))) : nullptr;
+}
+void addD3D9Extension(std::uint32_t index, void* callback) {
+  using Add = void(__cdecl*)(std::uint32_t, void*);
+  Add add = hostExport<Add>("QuenlockInternals::D3D9Extender::AddExtension");
+  ASSERT_NE(add, nullptr);
+  add(index, callback);
+}
+void addDI8Extension(int deviceKind, void* callback) {
+  using Add = void(__cdecl*)(int, int, void*);
+  Add add = hostExport<Add>("QuenlockInternals::DI8Extender::AddExtension");
+  ASSERT_NE(add, nullptr);
+  add(deviceKind, 0, callback);
+}
+
+// What the callbacks registered by a case saw, on the game thread.
+struct Seen {
+  std::mutex mutex;
+  std::vector<std::string> events;
+  std::vector<IDirect3DDevice9*> devices;
+  std::vector<HRESULT> cooperativeLevels;
+  int frames = 0;
+  IDirect3DDevice9* frameDevice = nullptr;
+  std::uint32_t mouseSize = 0;
+  void* keyboardDevice = nullptr;
+};
+Seen seen;
+
+void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  seen.events.push_back("before");
+}
+void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
+  const HRESULT level = device->TestCooperativeLevel();
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  seen.events.push_back("after");
+  seen.devices.push_back(device);
+  seen.cooperativeLevels.push_back(level);
+}
+void __stdcall onFrameBegin(IDirect3DDevice9* device) {
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  ++seen.frames;
+  seen.frameDevice = device;
+}
+// Presses left shift in every keyboard read.
+void __stdcall keyboardFilter(void* device, std::uint32_t size, void* data) {
+  if (size == 256) static_cast<std::uint8_t*>(data)[DIK_LSHIFT] = 0x80;
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  seen.keyboardDevice = device;
+}
+void __stdcall mouseFilter(void*, std::uint32_t size, void*) {
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  seen.mouseSize = size;
+}
+
+// [SECTION] Memory map
+
+TEST_F(SimGame, MemoryMapSitsAtItsFixedAddressesWithTheGamesProtections) {
+  startGame(false);
+  struct Case {
+    const char* name;
+    std::uintptr_t address;
+    DWORD protection;
+  };
+  const Case cases[] = {
+      {"start of the game code", 0x560000, PAGE_EXECUTE_READ},
+      {"pause routine", 0x6050F0, PAGE_EXECUTE_READ},
+      {"last code page", 0x89F000, PAGE_EXECUTE_READ},
+      {"start of the game data", 0x8A0000, PAGE_READWRITE},
+      {"car speed", 0x9142C8, PAGE_READWRITE},
+      {"root pointer", 0x91CF90, PAGE_READWRITE},
+      {"windowed flag", 0x93E84C, PAGE_READWRITE},
+      {"input withheld", 0x982C50, PAGE_READWRITE},
+      {"last data page", 0x9BF000, PAGE_READWRITE},
+  };
+  for (const Case& c : cases) {
+    MEMORY_BASIC_INFORMATION info = {};
+    ASSERT_NE(VirtualQuery(reinterpret_cast<void*>(c.address), &info, sizeof(info)), 0u) << c.name;
+    // A writable image page may be reported as copy-on-write (Wine always does).
+    const DWORD protection = c.protection == PAGE_READWRITE && info.Protect == PAGE_WRITECOPY ? PAGE_READWRITE
+                                                                                              : info.Protect;
+    EXPECT_EQ(protection, c.protection) << c.name;
+    EXPECT_EQ(info.AllocationBase, reinterpret_cast<void*>(0x400000)) << c.name << ": not in the image";
+    EXPECT_EQ(info.Type, DWORD(MEM_IMAGE)) << c.name;
+  }
+  EXPECT_EQ(memory::at<std::uint8_t>(0x93E84C), 1) << "the game runs in a window";
+  EXPECT_EQ(memory::at<std::uint8_t>(0x982C50), 0) << "input is not withheld";
+  EXPECT_EQ(memory::at<void*>(0x91CF90), nullptr);
+  const float speed = memory::at<float>(0x9142C8);
+  EXPECT_TRUE(std::isfinite(speed) && speed >= 0.0f) << speed;
+}
+
+TEST_F(SimGame, PauseRoutineCountsItsCallsOnAnyThread) {
+  startGame(false);
+  auto pauseGameplay = reinterpret_cast<void (*)()>(0x6050F0);
+  const std::uint32_t before = simgame::pauseCalls();
+  pauseGameplay();
+  pauseGameplay();
+  simgame::runOnGameThread([&] { pauseGameplay(); });
+  EXPECT_EQ(simgame::pauseCalls(), before + 3);
+}
+
+// [SECTION] Frames, window and screenshot
+
+TEST_F(SimGame, RunsFramesInAFixedWindowWithAnEmptyPluginFolder) {
+  startGame(false, 800, 450);
+  EXPECT_GE(simgame::frameCount(), 1u);
+  const std::uint64_t frames = simgame::frameCount();
+  simgame::waitFrames(5);
+  EXPECT_GE(simgame::frameCount(), frames + 5);
+  EXPECT_TRUE(simgame::running());
+  EXPECT_EQ(GetModuleHandleA("Quenlock.asi"), nullptr);
+  ASSERT_NE(simgame::device(), nullptr);
+
+  HWND window = simgame::window();
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(GetWindowThreadProcessId(window, nullptr), simgame::gameThreadId());
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right - client.left, 800);
+  EXPECT_EQ(client.bottom - client.top, 450);
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+  EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0) << "the frame is not resizable";
+}
+
+TEST_F(SimGame, ScreenshotIsAPngOfTheClientSizeShowingTheScene) {
+  startGame(false, 640, 360);
+  const std::string path = testExecutableFolder() + "\\simgame-screenshot.png";
+  DeleteFileA(path.c_str());
+  ASSERT_TRUE(simgame::screenshot(path));
+
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 360);
+  struct Case {
+    const char* name;
+    float x, y;  // of the client size
+    std::uint32_t colour;
+  };
+  const Case cases[] = {
+      {"sky at the top", 0.5f, 0.0f, simgame::scene::skyTopColour},
+      {"grass at the bottom left", 0.02f, 0.97f, simgame::scene::grassColour},
+      {"road left of the car", 0.3f, 0.97f, simgame::scene::roadColour},
+      {"car body", 0.5f, 0.85f, simgame::scene::carBodyColour},
+  };
+  for (const Case& c : cases) {
+    const stbi_uc* pixel = pixels + (int(c.y * (height - 1)) * width + int(c.x * (width - 1))) * 3;
+    const int expected[3] = {int(c.colour >> 16 & 0xFF), int(c.colour >> 8 & 0xFF), int(c.colour & 0xFF)};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], expected[i], 6) << c.name << ", channel " << i;
+  }
+  stbi_image_free(pixels);
+}
+
+// [SECTION] Device resets
+
+TEST_F(SimGame, ResetCallsTheHostAroundItWithAUsableOrAnUnusableDevice) {
+  startGame(true);
+  addD3D9Extension(2, reinterpret_cast<void*>(onBeforeReset));
+  addD3D9Extension(3, reinterpret_cast<void*>(onAfterReset));
+  struct Case {
+    const char* name;
+    bool unusable;
+    HRESULT cooperativeLevel;
+  };
+  const Case cases[] = {
+      {"usable", false, D3D_OK},
+      {"unusable", true, D3DERR_DEVICENOTRESET},
+  };
+  int resets = 0;
+  for (const Case& c : cases) {
+    simgame::requestReset(c.unusable);
+    ASSERT_TRUE(simgame::waitUntil([&] { return simgame::resetCount() == resets + 1; })) << c.name;
+    ++resets;
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    ASSERT_EQ(seen.events.size(), std::size_t(2 * resets)) << c.name;
+    EXPECT_EQ(seen.events[2 * resets - 2], "before") << c.name;
+    EXPECT_EQ(seen.events[2 * resets - 1], "after") << c.name;
+    EXPECT_EQ(seen.devices.back() == simgame::device(), !c.unusable) << c.name;
+    EXPECT_EQ(seen.cooperativeLevels.back(), c.cooperativeLevel) << c.name;
+  }
+  EXPECT_EQ(simgame::resetFailures(), 0);
+  const std::uint64_t frames = simgame::frameCount();
+  simgame::waitFrames(3);
+  EXPECT_GE(simgame::frameCount(), frames + 3) << "the game runs on after the resets";
+}
+
+TEST_F(SimGame, ResetThatFailsIsRetriedUntilTheResourcesAreReleased) {
+  startGame(true);
+  addD3D9Extension(3, reinterpret_cast<void*>(onAfterReset));
+  IDirect3DTexture9* held = nullptr;
+  simgame::runOnGameThread([&] {
+    simgame::device()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &held, nullptr);
+  });
+  ASSERT_NE(held, nullptr);
+  simgame::requestReset();
+  ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetFailures() >= 2; }));
+  EXPECT_EQ(simgame::resetCount(), 0);
+  {
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    ASSERT_FALSE(seen.cooperativeLevels.empty());
+    EXPECT_NE(seen.cooperativeLevels.front(), D3D_OK) << "after a failed Reset the device needs a reset";
+  }
+  simgame::runOnGameThread([&] { held->Release(); });
+  ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; }));
+  HRESULT level = E_FAIL;
+  simgame::runOnGameThread([&] { level = simgame::device()->TestCooperativeLevel(); });
+  EXPECT_EQ(level, D3D_OK);
+}
+
+// [SECTION] Input
+
+DIMOUSESTATE2 mouseState(LONG dx, LONG dy, LONG wheel, const std::uint8_t (&buttons)[8]) {
+  DIMOUSESTATE2 state = {dx, dy, wheel, {}};
+  std::memcpy(state.rgbButtons, buttons, sizeof(buttons));
+  return state;
+}
+
+std::vector<std::uint8_t> bytesOf(const DIMOUSESTATE2& state) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(&state);
+  return std::vector<std::uint8_t>(bytes, bytes + sizeof(state));
+}
+
+TEST_F(SimGame, InputOverrideReachesTheGameUnchangedWithoutFilters) {
+  startGame(false);
+  std::uint8_t keys[256];
+  for (int i = 0; i < 256; ++i) keys[i] = (i % 3 == 0) ? 0x80 : 0;
+  const std::uint8_t buttons[8] = {0x80, 0, 0x80, 0, 0, 0, 0, 0x80};
+  simgame::setKeyboardState(keys);
+  simgame::setMouseState(5, -3, 120, buttons);
+  const std::vector<std::uint8_t> expectedKeys(keys, keys + 256);
+  const std::vector<std::uint8_t> expectedMouse = bytesOf(mouseState(5, -3, 120, buttons));
+  ASSERT_EQ(expectedMouse.size(), 20u);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::lastKeyboardState() == expectedKeys; }));
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::lastMouseState() == expectedMouse; }));
+
+  simgame::clearInputOverride();
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::lastKeyboardState() != expectedKeys; }))
+      << "the real devices' state is read again";
+}
+
+TEST_F(SimGame, HostFiltersSeeEveryReadAndTheGameGetsWhatTheyLeave) {
+  startGame(true);
+  addDI8Extension(0, reinterpret_cast<void*>(keyboardFilter));
+  addDI8Extension(1, reinterpret_cast<void*>(mouseFilter));
+  std::uint8_t keys[256] = {};
+  keys[DIK_A] = 0x80;
+  simgame::setKeyboardState(keys);
+  EXPECT_TRUE(simgame::waitUntil([] {
+    const std::vector<std::uint8_t> state = simgame::lastKeyboardState();
+    return state[DIK_A] == 0x80 && state[DIK_LSHIFT] == 0x80;
+  }));
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  EXPECT_NE(seen.keyboardDevice, nullptr) << "the filter gets the game's DirectInput keyboard";
+  EXPECT_EQ(seen.mouseSize, sizeof(DIMOUSESTATE2));
+}
+
+// [SECTION] Hook host loaded late
+
+TEST_F(SimGame, HookHostLoadedLateLearnsWindowAndDeviceAndGetsFrames) {
+  startGame(true, 640, 360, /*hookHostLate=*/true);
+  simgame::waitFrames(3);
+  EXPECT_EQ(GetModuleHandleA("Quenlock.asi"), nullptr) << "not loaded at start";
+  ASSERT_TRUE(simgame::loadHookHost());
+
+  using GetWindow = HWND(__cdecl*)();
+  using GetDevice = IDirect3DDevice9*(__cdecl*)();
+  auto getWindow = hostExport<GetWindow>("QuenlockInternals::D3D9Extender::GetWindowHandle");
+  auto getDevice = hostExport<GetDevice>("QuenlockInternals::D3D9Extender::GetD3D9Device");
+  ASSERT_NE(getWindow, nullptr);
+  ASSERT_NE(getDevice, nullptr);
+  EXPECT_EQ(getWindow(), simgame::window());
+  EXPECT_EQ(getDevice(), simgame::device());
+
+  addD3D9Extension(0, reinterpret_cast<void*>(onFrameBegin));
+  ASSERT_TRUE(simgame::waitUntil([] {
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    return seen.frames >= 2;
+  }));
+  std::lock_guard<std::mutex> lock(seen.mutex);
+  EXPECT_EQ(seen.frameDevice, simgame::device());
+}
+
+// [SECTION] Window messages
+
+bool sawMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  for (const simgame::Message& m : simgame::gameMessages())
+    if (m.message == message && m.wParam == wParam && m.lParam == lParam) return true;
+  return false;
+}
+
+TEST_F(SimGame, MessagesSentOrPostedToTheWindowReachTheGamesProcedure) {
+  startGame(false);
+  simgame::clearGameMessages();
+  SendMessageA(simgame::window(), WM_APP + 7, 11, 22);
+  EXPECT_TRUE(sawMessage(WM_APP + 7, 11, 22)) << "a sent message is handled before SendMessage returns";
+  PostMessageA(simgame::window(), WM_APP + 8, 33, 44);
+  EXPECT_TRUE(simgame::waitUntil([] { return sawMessage(WM_APP + 8, 33, 44); }));
+}
+
+TEST_F(SimGame, ClosingTheWindowEndsTheGame) {
+  startGame(false);
+  HWND window = simgame::window();
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(simgame::waitUntil([] { return !simgame::running(); }));
+  simgame::stop();
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(simgame::window(), nullptr);
+}
+
+}  // namespace
