@@ -12,37 +12,6 @@ namespace {
 // The game's code and data, at 0x560000..0x9C0000 in this image.
 __attribute__((section(".gamemem"), used, aligned(4096))) std::uint8_t gameMemory[gameMemorySize];
 
-// Little-endian bytes of a 32-bit operand, for instruction encodings.
-constexpr std::uint8_t byte0(std::uintptr_t v) { return std::uint8_t(v); }
-constexpr std::uint8_t byte1(std::uintptr_t v) { return std::uint8_t(v >> 8); }
-constexpr std::uint8_t byte2(std::uintptr_t v) { return std::uint8_t(v >> 16); }
-constexpr std::uint8_t byte3(std::uintptr_t v) { return std::uint8_t(v >> 24); }
-
-// [SECTION] Game routines
-
-// 0x6050F0 pauseGameplay(): counts its call in the data word pauseCallCount
-// and returns; the counter is what the tests read as "the game paused".
-void placePauseGameplay() {
-  const std::uint8_t code[] = {
-      0xFF, 0x05, byte0(pauseCallCount), byte1(pauseCallCount),  // inc dword ptr [pauseCallCount]
-      byte2(pauseCallCount), byte3(pauseCallCount),
-      0xC3,  // ret
-  };
-  writeCode(pauseGameplayRoutine, code);
-}
-
-// [SECTION] Game data
-
-// The globals the game has set by the time its window exists.
-void setInitialGlobals() {
-  at<float>(playerCarSpeed) = 27.777779f;  // 100 km/h
-  at<void*>(gameRecordRoot) = nullptr;
-  at<std::uint8_t>(windowedFlag) = 1;  // the simulation always runs in a window
-  at<std::uint8_t>(inputWithheld) = 0;
-}
-
-// [SECTION] Protection
-
 void protect(std::uintptr_t start, std::uintptr_t end, DWORD protection) {
   DWORD previous = 0;
   if (!VirtualProtect(reinterpret_cast<void*>(start), end - start, protection, &previous))
@@ -63,8 +32,10 @@ void setUp() {
     throw std::logic_error("the game memory is not at 0x560000: link with vellmared_game_image");
   protect(gameMemoryStart, gameMemoryEnd, PAGE_READWRITE);
 
+  // Routines, each written by its own function (game_routines.cpp).
   placePauseGameplay();
 
+  // Initial values of the game's data (game_globals.cpp).
   setInitialGlobals();
 
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(gameCodeStart), gameCodeEnd - gameCodeStart);

@@ -15,8 +15,9 @@
 // does with its protection cycles.
 //
 // Adding to the map: a record gets its own struct with static_assert'ed
-// offsets and a constant for its address; a routine gets one small function
-// that writes its machine code; both are called from setUp()'s lists.
+// offsets and a constant for its address, and a function (in a file of its
+// own) that sets it up; a routine gets one small function that writes its
+// machine code. Each such function is declared below and called from setUp().
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,11 @@ constexpr std::uintptr_t pauseCallCount = bookkeepingStart + 0x0;
 // Writes the routines and initial values and sets the pages' protection.
 // Once per process, before any plug-in is loaded.
 void setUp();
+
+// What setUp() places, in its order. Routines (game_routines.cpp):
+void placePauseGameplay();
+// Data (game_globals.cpp):
+void setInitialGlobals();
 
 // The game value of type T at `address` (a plain reference into game memory).
 template <typename T>

@@ -1,0 +1,14 @@
+// Initial values of the game's data at fixed addresses, as the game has set
+// them by the time its window exists. Called from memory::setUp().
+#include "game_memory.h"
+
+namespace simgame::memory {
+
+void setInitialGlobals() {
+  at<float>(playerCarSpeed) = 27.777779f;  // 100 km/h; the road's stripes move with it
+  at<void*>(gameRecordRoot) = nullptr;     // the record does not exist yet
+  at<std::uint8_t>(windowedFlag) = 1;      // the simulation always runs in a window
+  at<std::uint8_t>(inputWithheld) = 0;
+}
+
+}  // namespace simgame::memory
