@@ -1,5 +1,6 @@
 // The game's memory and what the simulation places in it (game_memory.h).
 #include "game_memory.h"
+#include "player_car.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -34,6 +35,7 @@ void setUp() {
 
   // Routines, each written by its own function (game_routines.cpp).
   placePauseGameplay();
+  placePlayerCar();
 
   // Initial values of the game's data (game_globals.cpp).
   setInitialGlobals();

@@ -1,5 +1,6 @@
 #include <initializer_list>
 
+#include "editors/car_configurator.h"
 #include "menu/menu_item.h"
 #include "startup/globals.h"
 #include "startup/startup.h"
@@ -8,7 +9,8 @@ using Extensions::InGameMenu::_BaseInGameMenuItem;
 
 void createMenuItems() {
   // Each item exists once, constructed the first time this runs.
-  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {};
+  static Extensions::InGameMenu::CarConfigurator carConfigurator;
+  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator};
   for (_BaseInGameMenuItem* item : itemsInButtonOrder) menuItems.append(item);
 
   for (_BaseInGameMenuItem* item : menuItems) {

@@ -1,0 +1,167 @@
+#include "editors/car_configurator.h"
+
+#include "memory/memory.h"
+
+namespace Extensions::InGameMenu {
+namespace {
+
+// pointer: the player car record; null while there is no player car.
+constexpr std::uintptr_t playerCarPointer = 0x9383B0;
+// Game routine, cdecl, one stack argument: returns the tuning object in EAX.
+constexpr std::uintptr_t tuningSourceRoutine = 0x627400;
+// Game member routine, object in ECX, two stack arguments (0, the tuning).
+constexpr std::uintptr_t tuningApplyRoutine = 0x625840;
+// The argument the tuning source is asked with.
+constexpr std::uint32_t tuningSourceKind = 16;
+
+constexpr float indentWidth = 5.0f;
+constexpr float valueAt24Step = 1.5f;
+
+// The stack pointer of applyPhysicsTuning between its pushal and popal. The
+// game's routines may leave any register changed, so it is kept in memory;
+// only the render thread calls them.
+std::uintptr_t savedStackPointer = 0;
+
+struct TuningSlider {
+  const char* label;
+  float Settings::CarPhysicsTuningPreset::*value;
+};
+const TuningSlider tuningSliders[] = {
+    {"Steering", &Settings::CarPhysicsTuningPreset::Steering},
+    {"Handling", &Settings::CarPhysicsTuningPreset::Handling},
+    {"Brakes", &Settings::CarPhysicsTuningPreset::Brakes},
+    {"Ride Height", &Settings::CarPhysicsTuningPreset::RideHeight},
+    {"Aerodynamics", &Settings::CarPhysicsTuningPreset::Aerodynamics},
+    {"NOS", &Settings::CarPhysicsTuningPreset::NOS},
+    {"Turbo", &Settings::CarPhysicsTuningPreset::Turbo},
+};
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Menu item
+//-----------------------------------------------------------------------------
+
+void CarConfigurator::loadData() {
+  presetsPanel.setup([this](const char* name) { return createPreset(name); },
+                     [this](void** preset, const char** name) { return loadPreset(preset, name); },
+                     [this] { return updatePreset(); },
+                     [this](void** preset, const char** name) { return deletePreset(preset, name); },
+                     [this](void** preset, const char** name) { return listPresets(preset, name); },
+                     reinterpret_cast<void**>(&activePreset), &activePresetName);
+  setEnabled();
+}
+
+bool CarConfigurator::displayMenuItem(const ImVec2& buttonSize) { return ImGui::Button("Car Configurator", buttonSize); }
+
+bool CarConfigurator::displayMenu() {
+  playerCar = reinterpret_cast<PlayerCar*>(Memory::readPointer(playerCarPointer, true, 0));
+  if (playerCar == nullptr) return false;
+
+  presetsPanel.draw();
+  drawObjectData();
+  drawPhysicsTuning();
+  return true;
+}
+
+// The car record's mass values, written straight into the game.
+void CarConfigurator::drawObjectData() {
+  ImGui::TextWrapped("Object Data");
+  ImGui::Indent(indentWidth);
+  ImGui::SliderFloat("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
+  ImGui::SliderFloat("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
+  ImGui::Unindent(indentWidth);
+}
+
+// The seven tuning values, handed to the game by "Apply" or on every frame
+// while "Auto Update" is ticked.
+void CarConfigurator::drawPhysicsTuning() {
+  ImGui::TextWrapped("Physics Tuning");
+  ImGui::Indent(indentWidth);
+  for (const TuningSlider& slider : tuningSliders)
+    ImGui::SliderFloat(slider.label, &(currentValues.PhysicsTuning.*slider.value), -10.0f, 10.0f, "%.3f");
+
+  const bool applyClicked = ImGui::Button("Apply");
+  if (applyClicked || isAutoUpdateEnabled) {
+    applyPhysicsTuning(&currentValues.PhysicsTuning);
+    if (!isAutoUpdateEnabled) playerCar->valueAt24 += valueAt24Step;
+  }
+  ImGui::SameLine();
+  ImGui::Checkbox("Auto Update", &isAutoUpdateEnabled);
+  ImGui::Unindent(indentWidth);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Game calls
+//-----------------------------------------------------------------------------
+
+// pushal keeps every general register; the saved stack pointer brings ESP
+// back whether or not the apply routine removed its own two arguments.
+void CarConfigurator::applyPhysicsTuning(Settings::CarPhysicsTuningPreset* tuning) {
+  asm volatile(
+      "pushal\n\t"
+      "movl %%esp, %[saved]\n\t"
+      "pushl %[tuning]\n\t"  // stays on the stack across the source call
+      "pushl %[kind]\n\t"
+      "movl %[source], %%eax\n\t"
+      "call *%%eax\n\t"
+      "addl $4, %%esp\n\t"  // the source's argument is the caller's to remove
+      "testl %%eax, %%eax\n\t"
+      "jz 1f\n\t"
+      "movl (%%esp), %%edx\n\t"
+      "movl %%eax, %%ecx\n\t"  // the tuning object
+      "pushl %%edx\n\t"
+      "pushl $0\n\t"
+      "movl %[apply], %%eax\n\t"
+      "call *%%eax\n\t"
+      "1:\n\t"
+      "movl %[saved], %%esp\n\t"
+      "popal\n\t"
+      : [saved] "+m"(savedStackPointer)
+      : [tuning] "r"(tuning), [kind] "i"(tuningSourceKind), [source] "i"(tuningSourceRoutine),
+        [apply] "i"(tuningApplyRoutine)
+      : "memory", "cc");
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Preset callbacks
+//-----------------------------------------------------------------------------
+
+bool CarConfigurator::createPreset(const char* name) {
+  currentValues.Mass = playerCar->Mass;
+  currentValues.OOMass = playerCar->OOMass;
+  auto& presets = Settings::settingsType.CarConfigurationPresets;
+  auto entry = presets.insert_or_assign(name, currentValues).first;
+  Settings::saveSettings();
+  activePreset = &entry->second;
+  activePresetName = entry->first.c_str();
+  return activePreset != nullptr && activePresetName != nullptr;
+}
+
+bool CarConfigurator::loadPreset(void** preset, const char**) {
+  const auto* chosen = static_cast<const Settings::CarConfigurationPreset*>(*preset);
+  playerCar->Mass = chosen->Mass;
+  playerCar->OOMass = chosen->OOMass;
+  currentValues.PhysicsTuning = chosen->PhysicsTuning;
+  applyPhysicsTuning(&currentValues.PhysicsTuning);
+  playerCar->valueAt24 += valueAt24Step;
+  return true;
+}
+
+bool CarConfigurator::updatePreset() {
+  if (activePreset == nullptr) return false;
+  currentValues.Mass = playerCar->Mass;
+  currentValues.OOMass = playerCar->OOMass;
+  *activePreset = currentValues;
+  return true;
+}
+
+bool CarConfigurator::deletePreset(void**, const char** name) {
+  return deletePresetOf(Settings::settingsType.CarConfigurationPresets, *name, activePreset, activePresetName);
+}
+
+bool CarConfigurator::listPresets(void** preset, const char** name) {
+  return listPresetsOf(Settings::settingsType.CarConfigurationPresets, preset, name);
+}
+
+}  // namespace Extensions::InGameMenu

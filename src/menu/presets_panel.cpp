@@ -1,0 +1,121 @@
+#include "menu/presets_panel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "imgui_internal.h"
+
+namespace Extensions::InGameMenu {
+namespace {
+
+constexpr const char* createPopupId = "##CreatePresetPopup";
+constexpr float panelHeight = 92.0f;
+const ImVec4 noPresetsColour(1.0f, 0.0f, 0.0f, 1.0f);
+
+// Shared by every panel: only one page is shown at a time. Text typed and
+// abandoned stays here until the next "Save".
+char presetNameBuffer[64] = {};
+char updateLabel[128] = {};
+
+int filterPresetNameCharacter(ImGuiInputTextCallbackData* data) {
+  return isPresetNameCharacter(data->EventChar) ? 0 : 1;  // nonzero drops the character
+}
+
+void verticalSeparator() {
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+}
+
+}  // namespace
+
+bool isPresetNameCharacter(ImWchar c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+}
+
+void PresetsPanel::setup(CreatePresetCallback create, PresetCallback load, UpdatePresetCallback update,
+                         PresetCallback remove, PresetCallback list, void** activeSlot, const char** activeNameSlot) {
+  createPreset = std::move(create);
+  loadPreset = std::move(load);
+  updatePreset = std::move(update);
+  deletePreset = std::move(remove);
+  listPresets = std::move(list);
+  activePresetSlot = activeSlot;
+  activePresetNameSlot = activeNameSlot;
+}
+
+void PresetsPanel::draw() {
+  if (ImGui::BeginChild("##Presets", ImVec2(0, panelHeight), false, 0)) {
+    if (ImGui::Button("Create preset")) ImGui::OpenPopup(createPopupId);
+    drawCreatePopup();
+    drawUpdateButton();
+    ImGui::Separator();
+    drawChooserAndActions();
+  }
+  ImGui::EndChild();
+  ImGui::Separator();
+}
+
+// The name box and "Save". An empty name cannot be stored (it would be an
+// element name in the settings file), so "Save" then does nothing and the
+// popup stays open for a name.
+void PresetsPanel::drawCreatePopup() {
+  if (!ImGui::BeginPopup(createPopupId, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::TextUnformatted("Preset name: ");
+  ImGui::SameLine();
+  ImGui::InputText("##PresetName", presetNameBuffer, sizeof presetNameBuffer, ImGuiInputTextFlags_CallbackCharFilter,
+                   filterPresetNameCharacter);
+  ImGui::SameLine();
+  if (ImGui::Button("Save") && presetNameBuffer[0] != '\0') {
+    const bool created = createPreset(presetNameBuffer);
+    if (!created) {
+      *activePresetSlot = nullptr;
+      *activePresetNameSlot = nullptr;
+    }
+    hasActivePreset = created;
+    std::memset(presetNameBuffer, 0, sizeof presetNameBuffer);
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
+// Beside "Create preset", while there is an active preset.
+void PresetsPanel::drawUpdateButton() {
+  if (!hasActivePreset || *activePresetSlot == nullptr || *activePresetNameSlot == nullptr) return;
+  verticalSeparator();
+  std::snprintf(updateLabel, sizeof updateLabel, "Update '%s'", *activePresetNameSlot);
+  if (ImGui::Button(updateLabel) && updatePreset()) Settings::saveSettings();
+}
+
+void PresetsPanel::drawChooserAndActions() {
+  ImGui::TextUnformatted("Presets: ");
+  ImGui::SameLine();
+  if (!listPresets(&selectedPreset, &selectedPresetName)) {
+    ImGui::TextColored(noPresetsColour, "None.");
+    return;
+  }
+  if (selectedPreset == nullptr || selectedPresetName == nullptr) return;
+
+  ImGui::TextUnformatted("Actions: ");
+  ImGui::SameLine();
+  if (ImGui::Button("Load") && loadPreset(&selectedPreset, &selectedPresetName)) {
+    *activePresetSlot = selectedPreset;
+    *activePresetNameSlot = selectedPresetName;
+    hasActivePreset = true;
+  }
+  verticalSeparator();
+  if (ImGui::Button("Delete")) {
+    if (deletePreset(&selectedPreset, &selectedPresetName)) {
+      // The chooser follows the owner's new active preset.
+      selectedPreset = *activePresetSlot;
+      selectedPresetName = *activePresetNameSlot;
+    } else {
+      selectedPreset = nullptr;
+      selectedPresetName = nullptr;
+      hasActivePreset = false;
+    }
+  }
+}
+
+}  // namespace Extensions::InGameMenu

@@ -1,0 +1,102 @@
+// The presets block at the top of an editor page: create a preset from the
+// page's current values, choose a stored one, load it, delete it, and update
+// the active one. The panel owns no presets and knows no preset type: its
+// owner supplies five callbacks and the addresses of its active-preset and
+// active-preset-name pointers, and implements the chooser and the deletion
+// with the standard helpers below over its own map.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "imgui.h"
+#include "settings/settings.h"
+
+namespace Extensions::InGameMenu {
+
+class PresetsPanel {
+ public:
+  // Stores the owner's current values under `name` and makes that preset
+  // active; true when it did.
+  using CreatePresetCallback = std::function<bool(const char* name)>;
+  // Load, delete and list take the panel's selection ([in, out] for list).
+  using PresetCallback = std::function<bool(void** preset, const char** name)>;
+  // Overwrites the active preset with the owner's current values.
+  using UpdatePresetCallback = std::function<bool()>;
+
+  // Once, from the owner's loadData(), before the owner is enabled.
+  void setup(CreatePresetCallback createPreset, PresetCallback loadPreset, UpdatePresetCallback updatePreset,
+             PresetCallback deletePreset, PresetCallback listPresets, void** activePresetSlot,
+             const char** activePresetNameSlot);
+  // Draws the block at the cursor of the current window and handles its
+  // buttons; once per frame from the owner's page.
+  void draw();
+
+ private:
+  void drawCreatePopup();
+  void drawUpdateButton();
+  void drawChooserAndActions();
+
+  bool hasActivePreset = false;
+  void** activePresetSlot = nullptr;
+  const char** activePresetNameSlot = nullptr;
+  void* selectedPreset = nullptr;        // the chosen value inside the owner's map
+  const char* selectedPresetName = nullptr;  // its key's text
+  CreatePresetCallback createPreset;
+  PresetCallback loadPreset;
+  UpdatePresetCallback updatePreset;
+  PresetCallback deletePreset;
+  PresetCallback listPresets;
+};
+
+// The characters a typed preset name may hold: ASCII letters, digits, '_'
+// and '-'.
+bool isPresetNameCharacter(ImWchar c);
+
+// The standard chooser over an owner's map (ordered by name): false when the
+// map is empty; otherwise selects the first entry when nothing is selected,
+// draws the combo box "##Presets" and lets a click change the selection.
+template <typename Preset>
+bool listPresetsOf(std::map<std::string, Preset>& presets, void** preset, const char** name) {
+  if (presets.empty()) return false;
+  if (*preset == nullptr || *name == nullptr) {
+    auto& first = *presets.begin();
+    *preset = &first.second;
+    *name = first.first.c_str();
+  }
+  if (!ImGui::BeginCombo("##Presets", *name, ImGuiComboFlags_HeightSmall)) return true;
+  for (auto& entry : presets) {
+    // The selection is the entry whose key text it points at, not any equal name.
+    const bool wasSelected = entry.first.c_str() == *name;
+    if (ImGui::Selectable(entry.first.c_str(), wasSelected)) {
+      *preset = &entry.second;
+      *name = entry.first.c_str();
+    }
+    if (wasSelected) ImGui::SetItemDefaultFocus();
+  }
+  ImGui::EndCombo();
+  return true;
+}
+
+// The standard deletion over an owner's map: erases the preset `name`, saves
+// the settings, and makes the first remaining preset the owner's active one
+// (true), or clears the owner's active preset when none is left (false).
+template <typename Preset>
+bool deletePresetOf(std::map<std::string, Preset>& presets, const char* name, Preset*& activePreset,
+                    const char*& activePresetName) {
+  // `name` may be the text of the very key that is erased: compare a copy.
+  if (name != nullptr) presets.erase(std::string(name));
+  Settings::saveSettings();
+  if (presets.empty()) {
+    activePreset = nullptr;
+    activePresetName = nullptr;
+    return false;
+  }
+  auto& first = *presets.begin();
+  activePreset = &first.second;
+  activePresetName = first.first.c_str();
+  return true;
+}
+
+}  // namespace Extensions::InGameMenu
