@@ -64,10 +64,12 @@ struct Shared {
   std::vector<std::uint8_t> lastMouse = std::vector<std::uint8_t>(sizeof(DIMOUSESTATE2));
 };
 
-Shared shared;
-Options options;
-std::string pluginFolder;
-std::thread gameThread;
+// The game thread may still run while the process exits without stop(): what
+// it uses is never destroyed.
+Shared& shared = *new Shared;
+Options& options = *new Options;
+std::string& pluginFolder = *new std::string;
+std::thread* gameThread = nullptr;
 std::atomic<bool> stopRequested{false};
 std::atomic<HWND> gameWindow{nullptr};
 std::atomic<IDirect3DDevice9*> gameDevice{nullptr};
@@ -333,12 +335,12 @@ bool start(const Options& startOptions) {
   }
   options = startOptions;
   pluginFolder = detail::resolvePluginFolder(options.pluginFolder);
-  gameThread = std::thread(gameThreadEntry);
+  gameThread = new std::thread(gameThreadEntry);
   std::unique_lock<std::mutex> lock(shared.mutex);
   shared.changed.wait(lock, [] { return shared.startState != StartState::starting; });
   if (shared.startState == StartState::started) return true;
   lock.unlock();
-  gameThread.join();
+  gameThread->join();
   return false;
 }
 
@@ -350,7 +352,7 @@ bool loadHookHost() {
 
 void stop() {
   stopRequested.store(true);
-  if (gameThread.joinable()) gameThread.join();
+  if (gameThread && gameThread->joinable()) gameThread->join();
 }
 
 bool running() {

@@ -11,8 +11,9 @@ constexpr const char* windowClassName = "SimGameWindow";
 constexpr const char* windowTitle = "Simulated Game";
 constexpr DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-std::mutex messagesMutex;
-std::vector<Message> messages;
+// Never destroyed: the window procedure may run while the process exits.
+std::mutex& messagesMutex = *new std::mutex;
+std::vector<Message>& messages = *new std::vector<Message>;
 
 // The game's procedure: it sees what the plug-ins' subclass passes on.
 LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
