@@ -346,7 +346,8 @@ bool start(const Options& startOptions) {
 
 bool loadHookHost() {
   if (!detail::loadPlugin(pluginFolder, detail::hookHostFileName)) return false;
-  if (!onGameThread()) waitFrames(1);  // the host knows window and device from here on
+  // A frame that began after the attach has told the host window and device.
+  if (!onGameThread()) waitFrames(2);
   return true;
 }
 
