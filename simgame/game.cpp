@@ -21,6 +21,7 @@
 #include "quenlock_host.h"
 #include "scene.h"
 #include "simgame.h"
+#include "windowed_mode.h"
 
 namespace simgame {
 namespace {
@@ -161,6 +162,15 @@ void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
   shared.changed.notify_all();
 }
 
+// The game's own request for a reset at its current resolution (the byte at
+// 0x982C39): the back buffer takes that size and the reset runs as any other.
+void resetAtNewResolutionIfAsked(detail::Graphics& graphics) {
+  int width = 0, height = 0;
+  if (!memory::takeResetRequest(width, height)) return;
+  graphics.setBackBufferSize(width, height);
+  requestReset();
+}
+
 // The distance the car has covered, from the speed in game memory.
 float advanceTravel(float travel) {
   const float speed = memory::at<float>(memory::playerCarSpeed);
@@ -174,7 +184,7 @@ void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel)
   IDirect3DDevice9* device = graphics.device();
   if (!graphics.usable() || FAILED(device->BeginScene())) return;
   device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-  scene::draw(device, options.clientWidth, options.clientHeight, travel);
+  scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), travel);
   if (link.host) {
     link.host->frameBegin(device);
     link.host->frameEnd();
@@ -257,6 +267,7 @@ void runFrameLoop(detail::Graphics& graphics, detail::Input& input, HostLink& li
     if (!pumpMessages()) break;
     link.sync();
     readInput(input, link);
+    resetAtNewResolutionIfAsked(graphics);
     resetIfRequested(graphics, link);
     travel = advanceTravel(travel);
     renderFrame(graphics, link, travel);
@@ -284,7 +295,9 @@ void gameThreadMain() {
   HostLink link;
   loadPluginsAtStart();
   link.sync();
-  HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow);
+  memory::configureDisplay(options.fullScreen, options.clientWidth, options.clientHeight);
+  HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow,
+                                         options.fullScreen);
   if (!window) return setStartState(StartState::failed);
   gameWindow.store(window);
   link.sync();

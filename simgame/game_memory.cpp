@@ -1,6 +1,7 @@
 // The game's memory and what the simulation places in it (game_memory.h).
 #include "game_memory.h"
 #include "player_car.h"
+#include "windowed_mode.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -36,6 +37,7 @@ void setUp() {
   // Routines, each written by its own function (game_routines.cpp).
   placePauseGameplay();
   placePlayerCar();
+  placeWindowedMode();
 
   // Initial values of the game's data (game_globals.cpp).
   setInitialGlobals();

@@ -42,6 +42,11 @@ void Graphics::release() {
 
 bool Graphics::usable() const { return device_ && device_->TestCooperativeLevel() == D3D_OK; }
 
+void Graphics::setBackBufferSize(int width, int height) {
+  params_.BackBufferWidth = UINT(width);
+  params_.BackBufferHeight = UINT(height);
+}
+
 bool Graphics::reset() {
   D3DPRESENT_PARAMETERS params = params_;
   return SUCCEEDED(device_->Reset(&params));

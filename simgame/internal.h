@@ -15,8 +15,9 @@
 namespace simgame::detail {
 
 // --- window (window.cpp) -----------------------------------------------------
-// The game's main window: a fixed frame around a client area of the given size.
-HWND createGameWindow(int clientWidth, int clientHeight, bool show);
+// The game's main window: a fixed frame around a client area of the given
+// size, or for full screen a borderless popup of that size.
+HWND createGameWindow(int clientWidth, int clientHeight, bool show, bool fullScreen);
 // Records of the game's window procedure; any thread.
 void recordMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -27,8 +28,12 @@ class Graphics {
   void release();
   IDirect3DDevice9* device() const { return device_; }
   bool usable() const;
-  // Reset with the parameters the device was made with.
+  // Reset with the parameters the device was made with, but for the back
+  // buffer's size, which setBackBufferSize may have changed.
   bool reset();
+  void setBackBufferSize(int width, int height);
+  int backBufferWidth() const { return int(params_.BackBufferWidth); }
+  int backBufferHeight() const { return int(params_.BackBufferHeight); }
   // Copies the back buffer into a PNG file (RGB).
   bool writeScreenshot(const std::string& path) const;
 

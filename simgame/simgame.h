@@ -34,6 +34,10 @@ struct Options {
   bool loadHookHostLate = false;
   // Show the window (tests that need the foreground window leave it true).
   bool showWindow = true;
+  // Run as the game runs full screen: its windowed flag is 0 and its window a
+  // borderless popup of the client size at the screen's corner. The device
+  // itself stays a windowed one, which is all a desktop under Xvfb offers.
+  bool fullScreen = false;
 };
 
 // Starts the game thread: it creates the window, the device and the input

@@ -10,6 +10,7 @@ namespace {
 constexpr const char* windowClassName = "SimGameWindow";
 constexpr const char* windowTitle = "Simulated Game";
 constexpr DWORD windowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD fullScreenStyle = WS_POPUP;
 
 // Never destroyed: the window procedure may run while the process exits.
 std::mutex& messagesMutex = *new std::mutex;
@@ -50,14 +51,15 @@ void recordMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   messages.push_back({message, wParam, lParam});
 }
 
-HWND createGameWindow(int clientWidth, int clientHeight, bool show) {
+HWND createGameWindow(int clientWidth, int clientHeight, bool show, bool fullScreen) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   if (!registerWindowClass(instance)) return nullptr;
+  const DWORD style = fullScreen ? fullScreenStyle : windowStyle;
+  const int position = fullScreen ? 0 : CW_USEDEFAULT;
   RECT frame = {0, 0, clientWidth, clientHeight};
-  AdjustWindowRect(&frame, windowStyle, FALSE);
-  HWND window = CreateWindowExA(0, windowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                                nullptr);
+  AdjustWindowRect(&frame, style, FALSE);
+  HWND window = CreateWindowExA(0, windowClassName, windowTitle, style, position, position, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (!window) return nullptr;
   if (show) {
     ShowWindow(window, SW_SHOW);

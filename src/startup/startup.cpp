@@ -9,6 +9,7 @@
 #include "startup/globals.h"
 #include "startup/hook_host.h"
 #include "window/window_procedure.h"
+#include "windowed/windowed_mode.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ DWORD WINAPI startupThread(LPVOID) {
   waitForGameWindow();
   subclassGameWindow();
   wndProcExtensions.append(&gameWindowHandler);
+  if (Settings::settingsType.GameModificationPreferences.WindowedModePreferences.EnableWindowedModeImprovements)
+    applyWindowedMode();
 
   showUserGuide = Settings::settingsType.isFirstTimeUser;
 
