@@ -103,17 +103,24 @@ std::vector<ProbeItem> GameTest::items() {
   return result;
 }
 
-std::optional<ProbeItem> GameTest::findItem(const std::string& label) {
+std::optional<ProbeItem> GameTest::findItem(const std::string& label, const std::string& window) {
   for (const ProbeItem& item : items()) {
-    if (label == item.label) return item;
+    if (label == item.label && (window.empty() || window == item.window)) return item;
   }
   return std::nullopt;
 }
 
-std::optional<ProbeItem> GameTest::waitForItem(const std::string& label, int timeoutMs) {
+std::optional<ProbeItem> GameTest::waitForItem(const std::string& label, int timeoutMs, const std::string& window) {
   std::optional<ProbeItem> found;
-  simgame::waitUntil([&] { return (found = findItem(label)).has_value(); }, timeoutMs);
+  simgame::waitUntil([&] { return (found = findItem(label, window)).has_value(); }, timeoutMs);
   return found;
+}
+
+bool GameTest::windowDrawn(const std::string& window) {
+  for (const ProbeItem& item : items()) {
+    if (window == item.window) return true;
+  }
+  return false;
 }
 
 void GameTest::moveMouseTo(float clientX, float clientY) {
@@ -126,8 +133,8 @@ void GameTest::moveMouseTo(float clientX, float clientY) {
   simgame::waitFrames(3);
 }
 
-void GameTest::click(const std::string& label) {
-  const std::optional<ProbeItem> item = waitForItem(label);
+void GameTest::click(const std::string& label, const std::string& window) {
+  const std::optional<ProbeItem> item = waitForItem(label, 10000, window);
   ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";
   const float x = (item->minX + item->maxX) / 2;
   const float y = (item->minY + item->maxY) / 2;

@@ -35,12 +35,16 @@ class GameTest : public ::testing::Test {
 
   ProbeState state();
   std::vector<ProbeItem> items();
-  std::optional<ProbeItem> findItem(const std::string& label);
-  // Waits until an item with `label` was drawn.
-  std::optional<ProbeItem> waitForItem(const std::string& label, int timeoutMs = 10000);
+  // The first item with `label` (in `window`, when one is named).
+  std::optional<ProbeItem> findItem(const std::string& label, const std::string& window = "");
+  // Waits until such an item was drawn.
+  std::optional<ProbeItem> waitForItem(const std::string& label, int timeoutMs = 10000,
+                                       const std::string& window = "");
+  // Whether any item was drawn in the window named `window` in the last frame.
+  bool windowDrawn(const std::string& window);
 
   void moveMouseTo(float clientX, float clientY);
-  void click(const std::string& label);
+  void click(const std::string& label, const std::string& window = "");
   void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
   void typeText(const std::string& text);  // WM_CHAR per character
 

@@ -30,6 +30,9 @@ struct ProbeState {
                                // onBeforeReset, onAfterReset, keyboardStateFilter, mouseStateFilter
 };
 
+// Besides the widgets, every window drawn in the frame is one item labelled
+// "#WINDOW" with the window's rectangle; the title bar's buttons are "#CLOSE"
+// and "#COLLAPSE".
 // Copies up to `capacity` items of the last completed frame; returns how many
 // there were.
 using ProbeItemsFunction = int(__cdecl*)(ProbeItem* items, int capacity);

@@ -25,6 +25,23 @@ void copyText(char* to, std::size_t size, const char* from) {
   to[size - 1] = 0;
 }
 
+// Each window drawn this frame, as an item labelled "#WINDOW" with the
+// window's rectangle, so that tests see windows that hold only text.
+void addWindows(ImGuiContext* context) {
+  for (ImGuiWindow* window : context->Windows) {
+    if (!window->Active || window->Hidden || window->IsFallbackWindow) continue;
+    ProbeItem item = {};
+    item.id = window->ID;
+    item.minX = window->Pos.x;
+    item.minY = window->Pos.y;
+    item.maxX = window->Pos.x + window->Size.x;
+    item.maxY = window->Pos.y + window->Size.y;
+    copyText(item.label, sizeof item.label, "#WINDOW");
+    copyText(item.window, sizeof item.window, window->Name);
+    currentFrame.push_back(item);
+  }
+}
+
 void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
   std::lock_guard<std::mutex> lock(probeMutex);
   switch (hook->Type) {
@@ -32,6 +49,7 @@ void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
       currentFrame.clear();
       break;
     case ImGuiContextHookType_EndFramePost:
+      addWindows(context);
       lastFrame = currentFrame;
       lastFrameCount = context->FrameCount;
       break;
@@ -64,13 +82,20 @@ void hookContext(ImGuiContext* context) {
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, const ImRect& bb, ImGuiID id) {
   std::lock_guard<std::mutex> lock(probeMutex);
   hookContext(context);
+  // The library's implicit window is begun every frame and never shown.
+  if (context->CurrentWindow && std::strcmp(context->CurrentWindow->Name, "Debug##Default") == 0) return;
   ProbeItem item = {};
   item.id = id;
   item.minX = bb.Min.x;
   item.minY = bb.Min.y;
   item.maxX = bb.Max.x;
   item.maxY = bb.Max.y;
-  if (context->CurrentWindow) copyText(item.window, sizeof item.window, context->CurrentWindow->Name);
+  if (ImGuiWindow* window = context->CurrentWindow) {
+    copyText(item.window, sizeof item.window, window->Name);
+    // The title bar's buttons carry no label of their own.
+    if (id == ImHashStr("#CLOSE", 0, window->ID)) copyText(item.label, sizeof item.label, "#CLOSE");
+    if (id == ImHashStr("#COLLAPSE", 0, window->ID)) copyText(item.label, sizeof item.label, "#COLLAPSE");
+  }
   currentFrame.push_back(item);
 }
 

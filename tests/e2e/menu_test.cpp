@@ -1,0 +1,153 @@
+// The main window and the user guide over the running game, the Insert key,
+// the font scale, and the overlay across device resets and WM_QUIT.
+#include <string>
+
+#include "game_test.h"
+
+namespace {
+
+using e2e::GameTest;
+
+constexpr const char* mainWindow = "##VellmarEd_Main";
+constexpr const char* userGuide = "User Guide";
+
+FILETIME lastWrite(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  return data.ftLastWriteTime;
+}
+
+bool sameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+TEST_F(GameTest, AFirstRunShowsTheUserGuideAndClearsTheFlagOnce) {
+  startGame();
+  waitForAddOn();
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(userGuide) && windowDrawn(mainWindow); }));
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    return readSettingsFile().find("<isFirstTimeUser>false</isFirstTimeUser>") != std::string::npos;
+  })) << readSettingsFile();
+  const FILETIME written = lastWrite(settingsFile());
+  simgame::waitFrames(30);
+  EXPECT_TRUE(sameTime(written, lastWrite(settingsFile()))) << "the settings were written again";
+  EXPECT_TRUE(windowDrawn(userGuide)) << "the guide stays until it is closed";
+}
+
+TEST_F(GameTest, LaterRunsShowOnlyTheMainWindow) {
+  const std::string settings = e2e::settingsDocument(false);
+  startGame(settings);
+  waitForAddOn();
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
+  simgame::waitFrames(10);
+  EXPECT_FALSE(windowDrawn(userGuide));
+  EXPECT_FALSE(state().showUserGuide);
+}
+
+TEST_F(GameTest, TheGuidesCloseButtonHidesItForTheRun) {
+  startGame();
+  waitForAddOn();
+  click("#CLOSE", userGuide);
+  EXPECT_FALSE(state().showUserGuide);
+  EXPECT_FALSE(windowDrawn(userGuide));
+  pressKey(VK_INSERT);
+  pressKey(VK_INSERT);
+  simgame::waitFrames(3);
+  EXPECT_TRUE(windowDrawn(mainWindow));
+  EXPECT_FALSE(windowDrawn(userGuide)) << "Insert does not bring the guide back";
+}
+
+TEST_F(GameTest, InsertHidesAndShowsTheMenuWhileRenderingGoesOn) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
+  moveMouseTo(20, 20);
+  EXPECT_TRUE(state().mouseDrawCursor) << "the overlay draws its cursor over its window";
+
+  simgame::clearGameMessages();
+  pressKey(VK_INSERT);
+  const int hiddenFrame = state().frame;
+  simgame::waitFrames(5);
+  const ProbeState hidden = state();
+  EXPECT_FALSE(hidden.isMainWindowVisible);
+  for (const ProbeItem& item : items()) ADD_FAILURE() << "drawn while hidden: " << item.label << " in " << item.window;
+  EXPECT_FALSE(hidden.mouseDrawCursor);
+  EXPECT_GT(hidden.frame, hiddenFrame) << "the overlay's frames go on";
+  int presses = 0, releases = 0;
+  for (const simgame::Message& m : simgame::gameMessages()) {
+    if (m.wParam != VK_INSERT) continue;
+    presses += m.message == WM_KEYDOWN;
+    releases += m.message == WM_KEYUP;
+  }
+  EXPECT_EQ(presses, 1) << "the press reaches the game";
+  EXPECT_EQ(releases, 0) << "the release that toggles the menu does not";
+
+  pressKey(VK_INSERT);
+  EXPECT_TRUE(state().isMainWindowVisible);
+  EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
+}
+
+TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  struct Case {
+    int width;
+    float scale;
+  };
+  const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {3840, 2.0f}};
+  HWND window = simgame::window();
+  for (const Case& c : cases) {
+    simgame::runOnGameThread([&] {
+      RECT frame = {0, 0, c.width, 600};
+      AdjustWindowRect(&frame, GetWindowLongA(window, GWL_STYLE), FALSE);
+      SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    RECT client = {};
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.right, c.width) << "the window could not be made that wide";
+    simgame::waitFrames(3);
+    const ProbeState s = state();
+    for (int font = 0; font < 3; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], c.scale) << c.width << ", font " << font;
+    for (int font = 3; font < 5; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], 1.0f) << c.width << ", HUD font " << font;
+  }
+}
+
+TEST_F(GameTest, AResetWithAUsableDeviceKeepsTheOverlay) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  const ProbeState before = state();
+  simgame::requestReset(false);
+  ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; }));
+  EXPECT_EQ(simgame::resetFailures(), 0) << "the overlay held device objects across the reset";
+  simgame::waitFrames(5);
+  const ProbeState after = state();
+  EXPECT_EQ(after.contextsCreated, before.contextsCreated);
+  EXPECT_EQ(after.imguiIO, before.imguiIO);
+  EXPECT_TRUE(windowDrawn(mainWindow));
+}
+
+TEST_F(GameTest, AnUnusableDeviceAfterAResetRebuildsTheOverlay) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  const ProbeState before = state();
+  simgame::requestReset(true);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().contextsCreated == before.contextsCreated + 1; }))
+      << "no new context";
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().isImGuiInitialized && windowDrawn(mainWindow); }));
+  const ProbeState after = state();
+  EXPECT_EQ(after.imguiIO, after.contextIO) << "imguiIO points into the new context";
+  EXPECT_TRUE(after.isMainWindowVisible) << "the add-on's own state survives";
+}
+
+TEST_F(GameTest, WmQuitTearsTheOverlayDownAndTheNextFrameRebuildsIt) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  const ProbeState before = state();
+  SendMessageA(simgame::window(), WM_QUIT, 0, 0);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().contextsCreated == before.contextsCreated + 1; }));
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
+  EXPECT_EQ(state().imguiIO, state().contextIO);
+}
+
+}  // namespace
