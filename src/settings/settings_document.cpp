@@ -15,6 +15,7 @@
 #include "settings/settings_document.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -48,17 +49,38 @@ namespace {
   throw SettingsError(std::string("XML Parsing failed - the value of (") + name + ") " + problem);
 }
 
-std::string formatValue(bool value) { return value ? "true" : "false"; }
+// The text of one value, formatted without touching the heap.
+struct ValueText {
+  char text[40];
+  std::size_t size = 0;
 
-// The value widened to double, 17 significant digits, general notation.
-std::string formatValue(float value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof(text), static_cast<double>(value),
-                                    std::chars_format::general, 17);
-  return std::string(text, result.ptr);
+  template <class Number, class... Format>
+  static ValueText of(Number number, Format... format) {
+    ValueText value;
+    value.size = static_cast<std::size_t>(
+        std::to_chars(value.text, value.text + sizeof(value.text), number, format...).ptr - value.text);
+    return value;
+  }
+  std::string string() const { return std::string(text, size); }
+};
+
+ValueText formatValue(bool value) {
+  ValueText text;
+  text.size = value ? 4 : 5;
+  std::memcpy(text.text, value ? "true" : "false", text.size);
+  return text;
 }
 
-std::string formatValue(std::int16_t value) { return std::to_string(value); }
+// The value widened to double, 17 significant digits, general notation.
+// Whole numbers below 1e16 print as integers in that notation, and printing
+// them as integers is much quicker.
+ValueText formatValue(float value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e16f && !(value == 0.0f && std::signbit(value)))
+    return ValueText::of(static_cast<long long>(value));
+  return ValueText::of(static_cast<double>(value), std::chars_format::general, 17);
+}
+
+ValueText formatValue(std::int16_t value) { return ValueText::of(static_cast<int>(value)); }
 
 // One 8-bit component: clamped to 0..1, times 255, plus 0.5, truncated, all
 // in single precision (the library builds this file with SSE arithmetic: with
@@ -72,10 +94,10 @@ ImU32 colourByte(float component) {
 }
 
 // Red in the low byte, alpha in the high byte.
-std::string formatValue(const ImVec4& colour) {
+ValueText formatValue(const ImVec4& colour) {
   const ImU32 packed = colourByte(colour.x) << IM_COL32_R_SHIFT | colourByte(colour.y) << IM_COL32_G_SHIFT |
                        colourByte(colour.z) << IM_COL32_B_SHIFT | colourByte(colour.w) << IM_COL32_A_SHIFT;
-  return std::to_string(packed);
+  return ValueText::of(packed);
 }
 
 // Only "true" is true; any other text is false.
@@ -138,7 +160,7 @@ struct Leaf {
 
 template <class T>
 void save(cereal::XMLOutputArchive& archive, const Leaf<T>& leaf) {
-  archive.saveValue(formatValue(leaf.value));
+  archive.saveValue(formatValue(leaf.value).string());
 }
 
 template <class T>
@@ -230,6 +252,125 @@ void field(Archive& archive, const char* name, Record& record) {
   archive(cereal::make_nvp(name, record));
 }
 
+// Writes the text that cereal's XML output archive prints for the same
+// serialization routines (tab indentation, one element per line, a value
+// inline, an empty element self-closed), straight into one string. The
+// archive builds a node tree and prints it one character at a time through a
+// stream, which takes longer than a frame for a few hundred presets; saves run
+// inside the frame. A test holds both texts equal.
+class DocumentWriter {
+ public:
+  // Writes into text, whose storage is reused: fresh memory is slow to touch
+  // for the first time under some systems, and a save should not pay for it.
+  DocumentWriter(std::string& text, const char* lineBreak)
+      : text(text), lineBreak(lineBreak), lineBreakSize(std::strlen(lineBreak)) {
+    text.resize(std::max<std::size_t>(text.capacity(), 64 * 1024));
+    put("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    put(lineBreak);
+    open("VellmarEd");
+  }
+
+  void finish() {
+    close("VellmarEd");
+    text.resize(used);
+  }
+
+  void open(const char* name) {
+    indent();
+    put("<");
+    put(name);
+    openTagEnd = used;
+    put(">");
+    put(lineBreak);
+    ++depth;
+  }
+
+  // An element that received no children becomes "<name/>".
+  void close(const char* name) {
+    --depth;
+    if (openTagEnd + 1 + lineBreakSize == used) {
+      used = openTagEnd;
+      put("/>");
+    } else {
+      indent();
+      put("</");
+      put(name);
+      put(">");
+    }
+    put(lineBreak);
+  }
+
+  // "<name>value</name>" on a line of its own, written in one piece: there
+  // are thousands of these in a document with many presets.
+  void leaf(const char* name, const ValueText& value) {
+    const std::size_t nameSize = std::strlen(name);
+    char* at = space(depth + 2 * nameSize + value.size + 5 + lineBreakSize);
+    at = std::fill_n(at, depth, '\t');
+    *at++ = '<';
+    at = std::copy_n(name, nameSize, at);
+    *at++ = '>';
+    at = std::copy_n(value.text, value.size, at);
+    *at++ = '<';
+    *at++ = '/';
+    at = std::copy_n(name, nameSize, at);
+    *at++ = '>';
+    std::copy_n(lineBreak, lineBreakSize, at);
+  }
+
+ private:
+  // Room for size more characters at the end of the text.
+  char* space(std::size_t size) {
+    if (used + size > text.size())
+      text.resize(std::max(2 * text.size(), used + size));
+    char* at = &text[used];
+    used += size;
+    return at;
+  }
+  void put(const char* part) {
+    const std::size_t size = std::strlen(part);
+    std::copy_n(part, size, space(size));
+  }
+  void indent() { std::fill_n(space(depth), depth, '\t'); }
+
+  std::string& text;  // the first `used` characters are the document so far
+  std::size_t used = 0;
+  const char* lineBreak;
+  std::size_t lineBreakSize;
+  int depth = 0;
+  std::size_t openTagEnd = 0;
+};
+
+void field(DocumentWriter& writer, const char* name, bool& value) { writer.leaf(name, formatValue(value)); }
+void field(DocumentWriter& writer, const char* name, float& value) { writer.leaf(name, formatValue(value)); }
+void field(DocumentWriter& writer, const char* name, std::int16_t& value) { writer.leaf(name, formatValue(value)); }
+void field(DocumentWriter& writer, const char* name, ImVec4& value) { writer.leaf(name, formatValue(value)); }
+
+template <class T, std::size_t N>
+void field(DocumentWriter& writer, const char* name, T (&values)[N]) {
+  static const char* const valueNames[] = {"value0", "value1", "value2", "value3"};
+  static_assert(N <= sizeof(valueNames) / sizeof(valueNames[0]), "name the further values");
+  writer.open(name);
+  for (std::size_t i = 0; i < N; ++i)
+    writer.leaf(valueNames[i], formatValue(values[i]));
+  writer.close(name);
+}
+
+template <class Preset>
+void field(DocumentWriter& writer, const char* name, std::map<std::string, Preset>& presets) {
+  writer.open(name);
+  for (auto& [presetName, preset] : presets)
+    if (isStorablePresetName(presetName))
+      field(writer, presetName.c_str(), preset);
+  writer.close(name);
+}
+
+template <class Record>
+void field(DocumentWriter& writer, const char* name, Record& record) {
+  writer.open(name);
+  serialize(writer, record);
+  writer.close(name);
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -240,7 +381,8 @@ void field(Archive& archive, const char* name, Record& record) {
 // Older files carry the redline foreground a second time in its place; those
 // keep the default gradient end, and the second copy is read as the redline
 // foreground again.
-void redlineForegroundGradientEnd(cereal::XMLOutputArchive& archive, HUDColourPreset& preset) {
+template <class Archive>
+void redlineForegroundGradientEnd(Archive& archive, HUDColourPreset& preset) {
   field(archive, "RPMGauge_Redline_Foreground_Colour_GradientEnd",
         preset.RPMGauge_Redline_Foreground_Colour_GradientEnd);
 }
@@ -478,7 +620,19 @@ std::vector<std::string> unstorablePresets(const SettingsType& settings) {
   return names;
 }
 
-std::string writeSettingsDocument(const SettingsType& settings) {
+void writeSettingsDocument(const SettingsType& settings, std::string& document, const char* lineBreak) {
+  DocumentWriter writer(document, lineBreak);
+  field(writer, "Settings", const_cast<SettingsType&>(settings));
+  writer.finish();
+}
+
+std::string writeSettingsDocument(const SettingsType& settings, const char* lineBreak) {
+  std::string document;
+  writeSettingsDocument(settings, document, lineBreak);
+  return document;
+}
+
+std::string writeSettingsDocumentThroughArchive(const SettingsType& settings) {
   std::ostringstream text;
   {
     // 17 significant digits, indented, no type or size attributes; the text

@@ -36,9 +36,16 @@ bool isStorablePresetName(const std::string& name);
 // preset ("camera preset \"a b\""), in document order.
 std::vector<std::string> unstorablePresets(const SettingsType& settings);
 
-// The document for the given settings, with "\n" line breaks. Presets whose
-// names are not storable are left out.
-std::string writeSettingsDocument(const SettingsType& settings);
+// The document for the given settings, each line ended by lineBreak. Presets
+// whose names are not storable are left out.
+std::string writeSettingsDocument(const SettingsType& settings, const char* lineBreak = "\n");
+
+// The same into document, reusing its storage.
+void writeSettingsDocument(const SettingsType& settings, std::string& document, const char* lineBreak);
+
+// The same document as cereal's XML output archive prints it, with "\n" line
+// breaks: the reference the faster writer above is held to.
+std::string writeSettingsDocumentThroughArchive(const SettingsType& settings);
 
 // Fills settings from the element "Settings" of the document. Throws
 // cereal::Exception or SettingsError at the first error; what was read before

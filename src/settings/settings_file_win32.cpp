@@ -166,26 +166,16 @@ void createFolderWithParents(const std::wstring& folder) {
     throwFileError("create the settings folder", folder, GetLastError());
 }
 
-// The document as the file holds it: every line break is CR LF.
-std::string withCrLf(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const char c : text) {
-    if (c == '\n')
-      out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 void writeNewFile(const std::wstring& path, const std::string& contents) {
   const HANDLE file =
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     throwFileError("write the settings file", path, GetLastError());
   DWORD written = 0;
+  // Not flushed: flushing takes most of a frame, and the file only takes the
+  // settings file's place once it has been written completely.
   const bool complete = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
-                        written == contents.size() && FlushFileBuffers(file);
+                        written == contents.size();
   const DWORD error = GetLastError();
   CloseHandle(file);
   if (!complete) {
@@ -268,7 +258,11 @@ bool saveSettings() {
   return runReportingErrors(saveErrorCaption, [] {
     requireSettingsPaths();
     createFolderWithParents(settingsFolderPath);
-    replaceSettingsFile(withCrLf(writeSettingsDocument(settingsType)));
+    // One buffer for every save: it keeps its storage, so a save in the
+    // middle of a frame does not wait for fresh memory.
+    static std::string document;
+    writeSettingsDocument(settingsType, document, "\r\n");
+    replaceSettingsFile(document);
     const std::vector<std::string> leftOut = unstorablePresets(settingsType);
     if (!leftOut.empty())
       throw SettingsError(leftOutMessage(leftOut));

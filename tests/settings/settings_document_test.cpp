@@ -523,6 +523,18 @@ struct Generator {
 
 }  // namespace
 
+TEST(SettingsDocumentRoundTrip, TheWriterPrintsWhatTheArchivePrints) {
+  Generator generator{std::mt19937(7)};
+  EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(SettingsType{}), defaultDocument);
+  EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(workedExampleSettings()), workedExampleDocument);
+  for (int iteration = 0; iteration < 100; ++iteration) {
+    SettingsType settings = generator.settings();
+    settings.CameraPresets["left out"];
+    ASSERT_EQ(writeSettingsDocument(settings), Settings::writeSettingsDocumentThroughArchive(settings))
+        << "iteration " << iteration;
+  }
+}
+
 TEST(SettingsDocumentRoundTrip, WritingReadingAndWritingAgainGivesTheSameText) {
   Generator generator{std::mt19937(20240611)};
   for (int iteration = 0; iteration < 200; ++iteration) {
