@@ -1,0 +1,179 @@
+#include "car_page.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include "stb_image.h"
+
+namespace carpage {
+namespace {
+
+std::string number(float value) {
+  std::ostringstream text;
+  text.precision(9);
+  text << value;
+  return text.str();
+}
+
+// The XML element names of the seven tuning values, in the sliders' order.
+constexpr const char* tuningElements[7] = {"Steering", "Handling", "Brakes", "RideHeight",
+                                           "Aerodynamics", "NOS", "Turbo"};
+
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+  const std::size_t start = text.find(open);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(close, start + open.size());
+  if (end == std::string::npos) return "";
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
+std::string carPresetsElement(const std::string& file) {
+  return between(file, "<CarConfigurationPresets>", "</CarConfigurationPresets>");
+}
+
+// Sets or clears Ctrl in the game thread's key state, where the overlay's
+// back end reads it when it sees VK_CONTROL.
+void holdControl(bool down) {
+  simgame::runOnGameThread([down] {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE state = down ? 0x80 : 0x00;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+    SetKeyboardState(keys);
+  });
+  PostMessageA(simgame::window(), down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
+  simgame::waitFrames(2);
+}
+
+}  // namespace
+
+std::string laterRunSettings() {
+  // The page does not depend on the windowed-mode changes; they stay off so
+  // that only the car's part of the game is in play.
+  std::string document = e2e::settingsDocument(false);
+  const std::string on = "<EnableWindowedModeImprovements>true<";
+  document.replace(document.find(on), on.size(), "<EnableWindowedModeImprovements>false<");
+  return document;
+}
+
+std::string settingsWithPresets(const std::initializer_list<StoredPreset>& presets) {
+  std::string block = "\t\t<CarConfigurationPresets>\n";
+  for (const StoredPreset& preset : presets) {
+    block += "\t\t\t<" + preset.name + ">\n";
+    block += "\t\t\t\t<Mass>" + number(preset.mass) + "</Mass>\n";
+    block += "\t\t\t\t<OOMass>" + number(preset.ooMass) + "</OOMass>\n";
+    block += "\t\t\t\t<PhysicsTuning>\n";
+    for (int i = 0; i < 7; ++i)
+      block += std::string("\t\t\t\t\t<") + tuningElements[i] + ">" + number(preset.tuning[i]) + "</" +
+               tuningElements[i] + ">\n";
+    block += "\t\t\t\t</PhysicsTuning>\n";
+    block += "\t\t\t</" + preset.name + ">\n";
+  }
+  block += "\t\t</CarConfigurationPresets>\n";
+
+  std::string document = laterRunSettings();
+  const std::string empty = "\t\t<CarConfigurationPresets/>\n";
+  document.replace(document.find(empty), empty.size(), block);
+  return document;
+}
+
+std::optional<std::string> presetInFile(const std::string& file, const std::string& name) {
+  const std::string presets = carPresetsElement(file);
+  const std::string open = "<" + name + ">";
+  if (presets.find(open) == std::string::npos) return std::nullopt;
+  return between(presets, open, "</" + name + ">");
+}
+
+float elementValue(const std::string& text, const std::string& element) {
+  const std::string value = between(text, "<" + element + ">", "</" + element + ">");
+  if (value.empty()) return NAN;
+  return std::strtof(value.c_str(), nullptr);
+}
+
+int presetCount(const std::string& file) {
+  // Every preset holds exactly one Mass.
+  const std::string presets = carPresetsElement(file);
+  int count = 0;
+  for (std::size_t at = presets.find("<Mass>"); at != std::string::npos; at = presets.find("<Mass>", at + 1)) ++count;
+  return count;
+}
+
+void CarPageTest::openPage(const std::optional<std::string>& settings) {
+  startGame(settings ? *settings : laterRunSettings());
+  waitForAddOn();
+  simgame::car::startRace();
+  click(pageButton);
+  ASSERT_TRUE(waitForItem("Mass")) << "the car configurator's page did not open";
+}
+
+void CarPageTest::ctrlClick(const std::string& label, const std::string& window) {
+  holdControl(true);
+  click(label, window);
+  holdControl(false);
+}
+
+void CarPageTest::setSlider(const std::string& label, const std::string& value) {
+  ctrlClick(label);
+  typeText(value);
+  pressKey(VK_RETURN);
+}
+
+void CarPageTest::createPreset(const std::string& typedName) {
+  click("Create preset");
+  click("##PresetName");
+  typeText(typedName);
+  click("Save");
+}
+
+std::optional<ProbeItem> CarPageTest::chooser() {
+  // The combo box shows its preview, not its label: it is the one item of the
+  // panel's child region without a label.
+  std::optional<ProbeItem> found;
+  for (const ProbeItem& item : items()) {
+    if (item.label[0] == 0 && std::string(item.window).find("/##Presets_") != std::string::npos) found = item;
+  }
+  return found;
+}
+
+void CarPageTest::clickAt(const ProbeItem& item) {
+  const float x = (item.minX + item.maxX) / 2;
+  const float y = (item.minY + item.maxY) / 2;
+  moveMouseTo(x, y);
+  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
+  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  simgame::waitFrames(2);
+  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
+  simgame::waitFrames(3);
+}
+
+void CarPageTest::choosePreset(const std::string& name) {
+  const std::optional<ProbeItem> combo = chooser();
+  ASSERT_TRUE(combo) << "the chooser is not drawn";
+  clickAt(*combo);
+  click(name);
+}
+
+int CarPageTest::redPixelsInPanel() {
+  const std::optional<ProbeItem> top = findItem("Create preset");
+  const std::optional<ProbeItem> bottom = findItem("Mass");
+  if (!top || !bottom) return -1;
+  const std::string path = workingDirectory + "\\panel.png";
+  if (!simgame::screenshot(path)) return -1;
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  if (!pixels) return -1;
+  int red = 0;
+  for (int y = int(top->maxY); y < int(bottom->minY) && y < height; ++y) {
+    for (int x = int(top->minX); x < int(bottom->maxX) && x < width; ++x) {
+      const unsigned char* p = pixels + 3 * (y * width + x);
+      if (p[0] >= 200 && p[1] <= 40 && p[2] <= 40) ++red;
+    }
+  }
+  stbi_image_free(pixels);
+  return red;
+}
+
+}  // namespace carpage
