@@ -1,14 +1,19 @@
 // The settings records as the XML document of the settings file.
 //
-// The document is written and read with cereal's XML archives: the writer
-// builds the whole tree in memory and prints it, indented by tabs, when the
-// archive is destroyed; the reader parses the whole text first and then looks
-// each named field up among the children of its parent (the next unread child
-// when its name matches, otherwise the first child of that name).
+// Each record has one serialization routine that lists its named fields in
+// file order. Three archives run these routines:
+//  - cereal's XML input archive reads a document: it parses the whole text
+//    first and then looks each named field up among the children of its
+//    parent (the next unread child when its name matches, otherwise the first
+//    child of that name, and reading goes on after it);
+//  - DocumentWriter writes a document, in one pass into one buffer;
+//  - cereal's XML output archive (17 significant digits, indented, no type
+//    or size attributes) prints the same text more slowly; the tests hold the
+//    two texts equal.
 //
 // Index
 //   [SECTION] Value texts        bool, float, int16 and colour as element text
-//   [SECTION] Archive adapters   leaf values, fixed arrays, preset collections
+//   [SECTION] Archive adapters   leaf values, fixed arrays, preset collections, the writer
 //   [SECTION] Records            one serialization routine per record
 //   [SECTION] Document           depth check, writing, reading, error reports
 #define CEREAL_XML_STRING_VALUE "VellmarEd"

@@ -55,8 +55,8 @@ std::string oneHudPresetDocument(const Settings::HUDColourPreset& preset) {
 // The text written
 //-----------------------------------------------------------------------------
 
-TEST(SettingsDocumentWriter, WritesTheWorkedExampleByteForByte) {
-  EXPECT_EQ(writeSettingsDocument(workedExampleSettings()), workedExampleDocument);
+TEST(SettingsDocumentWriter, WritesTheGripExampleByteForByte) {
+  EXPECT_EQ(writeSettingsDocument(gripExampleSettings()), gripExampleDocument);
 }
 
 TEST(SettingsDocumentWriter, WritesTheDefaultsOfAFirstRun) {
@@ -319,7 +319,7 @@ TEST(SettingsDocumentReader, ReadsIntegersOfUpTo32BitsIntoTheLow16Bits) {
 }
 
 TEST(SettingsDocumentReader, AcceptsValuesOnlyRepresentableAsSubnormals) {
-  const std::string document = replaced(writeSettingsDocument(workedExampleSettings()), "<NOS>0<", "<NOS>1e-40<");
+  const std::string document = replaced(writeSettingsDocument(gripExampleSettings()), "<NOS>0<", "<NOS>1e-40<");
   SettingsType read;
   ASSERT_EQ(readError(document, read), "");
   EXPECT_EQ(std::fpclassify(read.CarConfigurationPresets["Grip"].PhysicsTuning.NOS), FP_SUBNORMAL);
@@ -330,7 +330,7 @@ TEST(SettingsDocumentReader, AcceptsValuesOnlyRepresentableAsSubnormals) {
 //-----------------------------------------------------------------------------
 
 TEST(SettingsDocumentReader, ReportsEachErrorWithItsMessage) {
-  const std::string example = workedExampleDocument;
+  const std::string example = gripExampleDocument;
   struct Case {
     const char* name;
     std::string document;
@@ -404,7 +404,7 @@ TEST(SettingsDocumentReader, ReportsColourAndIntegerValuesOutOfRange) {
 TEST(SettingsDocumentReader, KeepsWhatWasReadBeforeAnError) {
   Settings::HUDColourPreset hud;
   hud.DrawGradients = true;
-  SettingsType written = workedExampleSettings();
+  SettingsType written = gripExampleSettings();
   written.Colours.HUDColourPresets["Hud"] = hud;
   const std::string document = replaced(writeSettingsDocument(written), "PauseGameplayOnFocusLoss>true</PauseGameplayOnFocusLoss", "Pause>true</Pause");
 
@@ -526,7 +526,7 @@ struct Generator {
 TEST(SettingsDocumentRoundTrip, TheWriterPrintsWhatTheArchivePrints) {
   Generator generator{std::mt19937(7)};
   EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(SettingsType{}), defaultDocument);
-  EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(workedExampleSettings()), workedExampleDocument);
+  EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(gripExampleSettings()), gripExampleDocument);
   for (int iteration = 0; iteration < 100; ++iteration) {
     SettingsType settings = generator.settings();
     settings.CameraPresets["left out"];

@@ -140,10 +140,10 @@ TEST_F(SettingsFile, AFolderWithoutFileGetsTheDefaultsAndKeepsItsOtherFiles) {
   EXPECT_EQ(read(path(L"VellmarEd\\notes.txt")), "mine");
 }
 
-TEST_F(SettingsFile, SavesTheWorkedExampleWithCrLfLineBreaks) {
-  Settings::settingsType = workedExampleSettings();
+TEST_F(SettingsFile, SavesTheGripExampleWithCrLfLineBreaks) {
+  Settings::settingsType = gripExampleSettings();
   EXPECT_TRUE(Settings::saveSettings());
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument));
 
   Settings::settingsType = Settings::SettingsType{};
   EXPECT_TRUE(Settings::loadSettings());
@@ -167,7 +167,7 @@ TEST_F(SettingsFile, AFileNamedLikeTheFolderFailsEverySaveButNotTheLoad) {
 }
 
 TEST_F(SettingsFile, AReadOnlyFileLoadsAndEverySaveReportsThatItLeftTheFileAlone) {
-  const std::string document = withCrLf(workedExampleDocument);
+  const std::string document = withCrLf(gripExampleDocument);
   writeSettingsFile(document);
   SetFileAttributesW(path(L"VellmarEd\\VellmarEd.xml").c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(Settings::loadSettings());
@@ -185,14 +185,14 @@ TEST_F(SettingsFile, AReadOnlyFileLoadsAndEverySaveReportsThatItLeftTheFileAlone
 
 TEST_F(SettingsFile, ASaveReplacesTheFileWithoutLeavingATemporaryFile) {
   writeSettingsFile(withCrLf(defaultDocument));
-  Settings::settingsType = workedExampleSettings();
+  Settings::settingsType = gripExampleSettings();
   EXPECT_TRUE(Settings::saveSettings());
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument));
   EXPECT_EQ(settingsFolderNames(), std::set<std::wstring>{L"VellmarEd.xml"});
 }
 
 TEST_F(SettingsFile, ATruncatedFileLeavesTheDefaultsAndIsKeptByTheNextSave) {
-  const std::string example = withCrLf(workedExampleDocument);
+  const std::string example = withCrLf(gripExampleDocument);
   const std::string truncated = example.substr(0, example.size() / 2);
   writeSettingsFile(truncated);
   EXPECT_FALSE(Settings::loadSettings());
@@ -226,7 +226,7 @@ TEST_F(SettingsFile, AnUnreadableFileIsKeptUnderTheNextFreeNumber) {
 }
 
 TEST_F(SettingsFile, AFileLackingAFieldKeepsWhatCameBeforeIt) {
-  Settings::SettingsType written = workedExampleSettings();
+  Settings::SettingsType written = gripExampleSettings();
   written.Colours.HUDColourPresets["Night"].DrawGradients = true;
   writeSettingsFile(withCrLf(replaced(Settings::writeSettingsDocument(written),
                                       "<PauseGameplayOnFocusLoss>true</PauseGameplayOnFocusLoss>", "")));
@@ -241,7 +241,7 @@ TEST_F(SettingsFile, AFileLackingAFieldKeepsWhatCameBeforeIt) {
 }
 
 TEST_F(SettingsFile, AValueThatIsNotANumberEndsTheLoadThroughTheBox) {
-  writeSettingsFile(withCrLf(replaced(workedExampleDocument, "<Mass>1500<", "<Mass>heavy<")));
+  writeSettingsFile(withCrLf(replaced(gripExampleDocument, "<Mass>1500<", "<Mass>heavy<")));
   EXPECT_FALSE(Settings::loadSettings());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "XML Parsing failed - the value of (Mass) is not a number");
@@ -250,21 +250,21 @@ TEST_F(SettingsFile, AValueThatIsNotANumberEndsTheLoadThroughTheBox) {
 }
 
 TEST_F(SettingsFile, APresetWithAnUnstorableNameIsLeftOutAndNamed) {
-  Settings::settingsType = workedExampleSettings();
+  Settings::settingsType = gripExampleSettings();
   Settings::settingsType.CameraPresets["NEAR <1>"];
   EXPECT_FALSE(Settings::saveSettings());
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Error during saving settings.");
   EXPECT_NE(boxes[0].text.find("camera preset \"NEAR <1>\""), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument));
   EXPECT_EQ(Settings::settingsType.CameraPresets.count("NEAR <1>"), 1u);  // still in memory
 }
 
 TEST_F(SettingsFile, WorksInAGameFolderWithAnyCharactersInItsPath) {
   useFolderNamed(L"Spiel \u00dcbung \u6e38\u620f \u0418\u0433\u0440\u0430");
-  Settings::settingsType = workedExampleSettings();
+  Settings::settingsType = gripExampleSettings();
   EXPECT_TRUE(Settings::saveSettings());
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(workedExampleDocument));
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument));
   Settings::settingsType = Settings::SettingsType{};
   EXPECT_TRUE(Settings::loadSettings());
   EXPECT_FALSE(Settings::settingsType.isFirstTimeUser);

@@ -17,7 +17,7 @@ void captureBoxes() {
 
 void clearBoxes() { boxes.clear(); }
 
-Settings::SettingsType workedExampleSettings() {
+Settings::SettingsType gripExampleSettings() {
   Settings::SettingsType settings;
   settings.isFirstTimeUser = false;
   settings.GameModificationPreferences.WindowedModePreferences.DisableWindowsMouse = false;
@@ -29,7 +29,7 @@ Settings::SettingsType workedExampleSettings() {
   return settings;
 }
 
-const char* const workedExampleDocument =
+const char* const gripExampleDocument =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<VellmarEd>\n"
     "\t<Settings>\n"

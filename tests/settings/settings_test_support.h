@@ -18,10 +18,10 @@ extern std::vector<Box> boxes;
 void captureBoxes();  // replaces Settings::showMessageBox
 void clearBoxes();
 
-// The settings of the worked example: default preferences except
+// The settings of the grip example: default preferences except
 // isFirstTimeUser and DisableWindowsMouse false, one car preset "Grip".
-Settings::SettingsType workedExampleSettings();
-extern const char* const workedExampleDocument;  // with "\n" line breaks
+Settings::SettingsType gripExampleSettings();
+extern const char* const gripExampleDocument;  // with "\n" line breaks
 extern const char* const defaultDocument;        // a first run's file, "\n" line breaks
 
 // The text of the first element with that name, or "<missing>".
