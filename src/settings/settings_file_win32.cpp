@@ -72,7 +72,17 @@ bool setSettingsFolder(const std::wstring& workingDirectory) {
 }
 
 namespace {
-[[maybe_unused]] const bool settingsFolderFixed = setSettingsFolder(currentWorkingDirectory());
+// Runs while the library is initialised: nothing may escape it.
+bool fixSettingsFolder() noexcept {
+  try {
+    return setSettingsFolder(currentWorkingDirectory());
+  } catch (...) {
+    settingsFolderPath.clear();
+    settingsFilePath.clear();
+    return false;
+  }
+}
+[[maybe_unused]] const bool settingsFolderFixed = fixSettingsFolder();
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -238,20 +248,21 @@ std::string leftOutMessage(const std::vector<std::string>& presets) {
 
 bool loadSettings() {
   bool firstRun = false;
-  bool readable = runReportingErrors(loadErrorCaption, [&] {
+  std::string text;
+  const bool found = runReportingErrors(loadErrorCaption, [&] {
     requireSettingsPaths();
     firstRun = !pathExists(settingsFilePath);
+    if (!firstRun)
+      text = readWholeFile(settingsFilePath);
   });
-  if (!readable)
+  if (!found)
     return false;
   if (firstRun) {
     saveSettings();  // the defaults, into a new folder and file
     return true;
   }
-  settingsFileUnreadable = true;
-  readable = loadSettingsText(readWholeFile(settingsFilePath));
-  settingsFileUnreadable = !readable;
-  return readable;
+  settingsFileUnreadable = !loadSettingsText(text);
+  return !settingsFileUnreadable;
 }
 
 bool saveSettings() {

@@ -287,3 +287,10 @@ TEST_F(SettingsFile, APathTooLongKeepsTheSettingsInMemoryAndWritesNothing) {
   EXPECT_FALSE(exists(path(L"VellmarEd")));
   EXPECT_FALSE(Settings::setSettingsFolder(L""));
 }
+
+TEST(SettingsPaths, AreFixedFromTheWorkingDirectoryWhenTheLibraryStarts) {
+  wchar_t directory[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, directory), 0u);
+  EXPECT_EQ(Settings::settingsFolderPath, std::wstring(directory) + L"\\VellmarEd");
+  EXPECT_EQ(Settings::settingsFilePath, std::wstring(directory) + L"\\VellmarEd\\VellmarEd.xml");
+}
