@@ -40,7 +40,7 @@ bool anyUpdateButton(const std::vector<ProbeItem>& items) {
 //-----------------------------------------------------------------------------
 
 TEST_F(CarPageTest, WithoutACarThePageFallsBackToTheList) {
-  startGame(carpage::laterRunSettings());
+  startGame(e2e::settingsDocument(false));
   waitForAddOn();
   click(pageButton);
   simgame::waitFrames(3);

@@ -50,15 +50,6 @@ void holdControl(bool down) {
 
 }  // namespace
 
-std::string laterRunSettings() {
-  // The page does not depend on the windowed-mode changes; they stay off so
-  // that only the car's part of the game is in play.
-  std::string document = e2e::settingsDocument(false);
-  const std::string on = "<EnableWindowedModeImprovements>true<";
-  document.replace(document.find(on), on.size(), "<EnableWindowedModeImprovements>false<");
-  return document;
-}
-
 std::string settingsWithPresets(const std::initializer_list<StoredPreset>& presets) {
   std::string block = "\t\t<CarConfigurationPresets>\n";
   for (const StoredPreset& preset : presets) {
@@ -74,7 +65,7 @@ std::string settingsWithPresets(const std::initializer_list<StoredPreset>& prese
   }
   block += "\t\t</CarConfigurationPresets>\n";
 
-  std::string document = laterRunSettings();
+  std::string document = e2e::settingsDocument(false);
   const std::string empty = "\t\t<CarConfigurationPresets/>\n";
   document.replace(document.find(empty), empty.size(), block);
   return document;
@@ -102,7 +93,7 @@ int presetCount(const std::string& file) {
 }
 
 void CarPageTest::openPage(const std::optional<std::string>& settings) {
-  startGame(settings ? *settings : laterRunSettings());
+  startGame(settings ? *settings : e2e::settingsDocument(false));
   waitForAddOn();
   simgame::car::startRace();
   click(pageButton);

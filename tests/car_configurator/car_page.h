@@ -26,9 +26,7 @@ struct StoredPreset {
   float tuning[7];
 };
 
-// A settings file of a later run (no user guide), windowed-mode changes off.
-std::string laterRunSettings();
-// The same holding the given car presets.
+// A settings file of a later run (no user guide) holding the given car presets.
 std::string settingsWithPresets(const std::initializer_list<StoredPreset>& presets);
 // The text between <name> and </name> inside <CarConfigurationPresets>, or
 // nothing when the file has no such preset.
