@@ -1,0 +1,32 @@
+// Demo scene: the game in a window the player has resized from 800 x 600 to
+// 1280 x 720; the game renders at the new client size and the menu is drawn
+// at it.
+#include "game_test.h"
+
+namespace {
+
+using e2e::GameTest;
+
+TEST_F(GameTest, WindowResizedTo1280x720) {
+  simgame::Options options;
+  options.pluginFolder = e2e::pluginFolder("test");
+  options.clientWidth = 800;
+  options.clientHeight = 600;
+  startGame(options, e2e::settingsDocument(false));
+  ASSERT_NO_FATAL_FAILURE(waitForAddOn());
+  ASSERT_TRUE(waitForItem("Car Configurator"));
+
+  simgame::runOnGameThread([] {
+    HWND window = simgame::window();
+    RECT frame = {0, 0, 1280, 720};
+    AdjustWindowRect(&frame, GetWindowLongA(window, GWL_STYLE), FALSE);
+    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+  ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "the game resets at the new size";
+  ASSERT_TRUE(waitForItem("Car Configurator"));
+  moveMouseTo(1100, 600);  // away from the menu, so no widget is hovered
+  ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("windowed-resized.png")));
+}
+
+}  // namespace
