@@ -100,12 +100,14 @@ TEST_F(CarPageTest, ApplyHandsTheTuningToTheGameWhoeverRemovesTheArguments) {
 
 TEST_F(CarPageTest, TheSlidersReachTheCarAndTheGameInOrder) {
   openPage();
+  // Each slider its own value, so that a swapped pair shows.
   const char* const typed[7] = {"1.5", "-2.25", "0.5", "3.75", "-4", "6.125", "-8.5"};
+  const float expected[7] = {1.5f, -2.25f, 0.5f, 3.75f, -4.0f, 6.125f, -8.5f};
   for (int i = 0; i < 7; ++i) setSlider(carpage::tuningSliders[i], typed[i]);
   click("Apply");
   const std::vector<TuningApplyCall> calls = simgame::car::tuningApplyCalls();
   ASSERT_EQ(calls.size(), 1u);
-  expectTuning(calls.back(), drift.tuning, "typed values");
+  expectTuning(calls.back(), expected, "typed values");
 
   // The mass sliders write into the car record and do not follow each other.
   setSlider("Mass", "1234.5");
