@@ -129,17 +129,6 @@ std::optional<ProbeItem> CarPageTest::chooser() {
   return found;
 }
 
-void CarPageTest::clickAt(const ProbeItem& item) {
-  const float x = (item.minX + item.maxX) / 2;
-  const float y = (item.minY + item.maxY) / 2;
-  moveMouseTo(x, y);
-  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
-  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  simgame::waitFrames(2);
-  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
-  simgame::waitFrames(3);
-}
-
 void CarPageTest::choosePreset(const std::string& name) {
   const std::optional<ProbeItem> combo = chooser();
   ASSERT_TRUE(combo) << "the chooser is not drawn";

@@ -50,7 +50,6 @@ class CarPageTest : public e2e::GameTest {
   void createPreset(const std::string& typedName);
   // The chooser's combo box, while it is drawn.
   std::optional<ProbeItem> chooser();
-  void clickAt(const ProbeItem& item);
   // Opens the chooser and clicks the preset `name` in its list.
   void choosePreset(const std::string& name);
 

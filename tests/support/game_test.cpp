@@ -136,8 +136,12 @@ void GameTest::moveMouseTo(float clientX, float clientY) {
 void GameTest::click(const std::string& label, const std::string& window) {
   const std::optional<ProbeItem> item = waitForItem(label, 10000, window);
   ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";
-  const float x = (item->minX + item->maxX) / 2;
-  const float y = (item->minY + item->maxY) / 2;
+  clickAt(*item);
+}
+
+void GameTest::clickAt(const ProbeItem& item) {
+  const float x = (item.minX + item.maxX) / 2;
+  const float y = (item.minY + item.maxY) / 2;
   moveMouseTo(x, y);
   const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
   PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);

@@ -45,6 +45,8 @@ class GameTest : public ::testing::Test {
 
   void moveMouseTo(float clientX, float clientY);
   void click(const std::string& label, const std::string& window = "");
+  // Clicks the middle of an item found before.
+  void clickAt(const ProbeItem& item);
   void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
   void typeText(const std::string& text);  // WM_CHAR per character
 
