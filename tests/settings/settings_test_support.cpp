@@ -1,5 +1,7 @@
 #include "settings_test_support.h"
 
+#include "default_settings.h"
+
 #include <gtest/gtest.h>
 
 namespace SettingsTest {
@@ -65,27 +67,7 @@ const char* const gripExampleDocument =
     "\t</Settings>\n"
     "</VellmarEd>\n";
 
-const char* const defaultDocument =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<VellmarEd>\n"
-    "\t<Settings>\n"
-    "\t\t<isFirstTimeUser>true</isFirstTimeUser>\n"
-    "\t\t<Colours>\n"
-    "\t\t\t<HUDColourPresets/>\n"
-    "\t\t</Colours>\n"
-    "\t\t<GameModificationPreferences>\n"
-    "\t\t\t<PauseGameplayOnFocusLoss>true</PauseGameplayOnFocusLoss>\n"
-    "\t\t\t<WindowedModePreferences>\n"
-    "\t\t\t\t<EnableWindowedModeImprovements>true</EnableWindowedModeImprovements>\n"
-    "\t\t\t\t<DisableAltMenu>true</DisableAltMenu>\n"
-    "\t\t\t\t<DisableWindowsMouse>true</DisableWindowsMouse>\n"
-    "\t\t\t</WindowedModePreferences>\n"
-    "\t\t</GameModificationPreferences>\n"
-    "\t\t<CameraPresets/>\n"
-    "\t\t<CarConfigurationPresets/>\n"
-    "\t\t<TimeOfDayLightingPresets/>\n"
-    "\t</Settings>\n"
-    "</VellmarEd>\n";
+const char* const defaultDocument = defaultSettingsDocument;
 
 std::string elementText(const std::string& document, const std::string& name) {
   const std::string open = "<" + name + ">";

@@ -1,5 +1,7 @@
 #include "game_test.h"
 
+#include "default_settings.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -28,27 +30,11 @@ std::string makeWorkingDirectory() {
 std::string pluginFolder(const char* name) { return executableFolder() + "\\..\\..\\plugins\\" + name; }
 
 std::string settingsDocument(bool isFirstTimeUser) {
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-      "<VellmarEd>\n"
-      "\t<Settings>\n"
-      "\t\t<isFirstTimeUser>" + std::string(isFirstTimeUser ? "true" : "false") + "</isFirstTimeUser>\n"
-      "\t\t<Colours>\n"
-      "\t\t\t<HUDColourPresets/>\n"
-      "\t\t</Colours>\n"
-      "\t\t<GameModificationPreferences>\n"
-      "\t\t\t<PauseGameplayOnFocusLoss>true</PauseGameplayOnFocusLoss>\n"
-      "\t\t\t<WindowedModePreferences>\n"
-      "\t\t\t\t<EnableWindowedModeImprovements>true</EnableWindowedModeImprovements>\n"
-      "\t\t\t\t<DisableAltMenu>true</DisableAltMenu>\n"
-      "\t\t\t\t<DisableWindowsMouse>true</DisableWindowsMouse>\n"
-      "\t\t\t</WindowedModePreferences>\n"
-      "\t\t</GameModificationPreferences>\n"
-      "\t\t<CameraPresets/>\n"
-      "\t\t<CarConfigurationPresets/>\n"
-      "\t\t<TimeOfDayLightingPresets/>\n"
-      "\t</Settings>\n"
-      "</VellmarEd>\n";
+  std::string text = defaultSettingsDocument;
+  if (!isFirstTimeUser) {
+    const std::string flag = "<isFirstTimeUser>true<";
+    text.replace(text.find(flag), flag.size(), "<isFirstTimeUser>false<");
+  }
   return text;
 }
 
