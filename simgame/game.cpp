@@ -22,6 +22,7 @@
 #include "scene.h"
 #include "simgame.h"
 #include "windowed_mode.h"
+#include "world.h"
 
 namespace simgame {
 namespace {
@@ -270,6 +271,7 @@ void runFrameLoop(detail::Graphics& graphics, detail::Input& input, HostLink& li
     resetAtNewResolutionIfAsked(graphics);
     resetIfRequested(graphics, link);
     travel = advanceTravel(travel);
+    world::advance(framePeriodMs / 1000.0f);
     renderFrame(graphics, link, travel);
     screenshotIfRequested(graphics);
     graphics.device()->Present(nullptr, nullptr, nullptr, nullptr);

@@ -6,7 +6,6 @@ namespace simgame::memory {
 
 void setInitialGlobals() {
   at<float>(playerCarSpeed) = 27.777779f;  // 100 km/h; the road's stripes move with it
-  at<void*>(gameRecordRoot) = nullptr;     // the record does not exist yet
   at<std::uint8_t>(windowedFlag) = 1;      // in a window unless the game thread starts full screen
   at<std::uint8_t>(inputWithheld) = 0;
 }

@@ -1,5 +1,6 @@
 // The game's memory and what the simulation places in it (game_memory.h).
 #include "game_memory.h"
+#include "game_options.h"
 #include "player_car.h"
 #include "windowed_mode.h"
 
@@ -39,8 +40,10 @@ void setUp() {
   placePlayerCar();
   placeWindowedMode();
 
-  // Initial values of the game's data (game_globals.cpp).
+  // Initial values of the game's data (game_globals.cpp), then the records
+  // the game has made by the time its window exists.
   setInitialGlobals();
+  placeGameOptions();
 
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(gameCodeStart), gameCodeEnd - gameCodeStart);
   protect(gameCodeStart, gameCodeEnd, PAGE_EXECUTE_READ);

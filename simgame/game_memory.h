@@ -39,8 +39,8 @@ constexpr std::uintptr_t gameDataEnd = gameMemoryEnd;
 // --- [SECTION] Game data: globals at fixed addresses -------------------------
 // float: the player car's speed in metres per second.
 constexpr std::uintptr_t playerCarSpeed = 0x9142C8;
-// pointer: root of the game record whose pointer the chain [root]+0x10 gives;
-// null until the game has made that record.
+// pointer: root of the game options record (game_options.h): it points at a
+// holder whose +0x10 points at the record.
 constexpr std::uintptr_t gameRecordRoot = 0x91CF90;
 // byte: nonzero when the game runs in a window.
 constexpr std::uintptr_t windowedFlag = 0x93E84C;

@@ -149,7 +149,14 @@ TEST_F(SimGame, MemoryMapSitsAtItsFixedAddressesWithTheGamesProtections) {
   }
   EXPECT_EQ(memory::at<std::uint8_t>(0x93E84C), 1) << "the game runs in a window";
   EXPECT_EQ(memory::at<std::uint8_t>(0x982C50), 0) << "input is not withheld";
-  EXPECT_EQ(memory::at<void*>(0x91CF90), nullptr);
+  // The options record: the root points at a holder whose +0x10 points at it.
+  const auto holder = memory::at<std::uintptr_t>(0x91CF90);
+  ASSERT_NE(holder, 0u);
+  const auto record = *reinterpret_cast<std::uintptr_t*>(holder + 0x10);
+  ASSERT_NE(record, 0u);
+  EXPECT_EQ(*reinterpret_cast<std::uint8_t*>(record + 0x3B), 1) << "the speedometer shows km/h";
+  EXPECT_EQ(*reinterpret_cast<std::uint8_t*>(record + 0x80), 0) << "the game's gauges are off";
+  EXPECT_EQ(*reinterpret_cast<std::int32_t*>(record + 0x8C), 0) << "camera 0";
   const float speed = memory::at<float>(0x9142C8);
   EXPECT_TRUE(std::isfinite(speed) && speed >= 0.0f) << speed;
 }

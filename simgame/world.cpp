@@ -1,0 +1,10 @@
+// The world's per-frame steps (world.h), one call per part of the game.
+#include "world.h"
+
+namespace simgame::world {
+
+void advance(float seconds) {
+  (void)seconds;
+}
+
+}  // namespace simgame::world
