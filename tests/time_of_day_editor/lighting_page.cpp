@@ -100,7 +100,7 @@ GameRecord recordAtLoad(int set) {
   const simgame::daylight::SetAtLoad atLoad = simgame::daylight::atLoad(set);
   GameRecord record;
   record.hasBlock = atLoad.hasValues;
-  std::memcpy(record.block, &atLoad.values, sizeof record.block);
+  if (atLoad.hasValues) std::memcpy(record.block, &atLoad.values, sizeof record.block);
   record.fogInLightScatter = atLoad.inLightScatter;
   record.fogSunFalloff = atLoad.sunFalloff;
   return record;
