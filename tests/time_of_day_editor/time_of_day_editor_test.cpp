@@ -40,6 +40,64 @@ bool fileHasNoLightingPresets(const std::string& file) {
 }
 
 //-----------------------------------------------------------------------------
+// The game's side, without the add-on
+//-----------------------------------------------------------------------------
+
+std::uint32_t word(std::uintptr_t address) { return *reinterpret_cast<const std::uint32_t*>(address); }
+
+TEST_F(LightingPageTest, TheGameKeepsItsLightingTableBehindTheClockAndRunsTheClockByItsRate) {
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string emptyFolder = std::string(temp) + "vellmared-no-plugins-" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(emptyFolder.c_str(), nullptr);
+  simgame::Options options;
+  options.pluginFolder = emptyFolder;
+  startGame(options);
+
+  // The chain 0x9B392C -> +0xEC -> +0x14 -> +0x1C, then 12-byte entries up to
+  // the key 0xAAAAAAAA; the active record and its block at +0xC4 and +0xC8.
+  std::vector<std::uint32_t> keys;
+  std::uint32_t activeRecord = 0, activeBlock = 0, blockOfLastEntry = 0, lastRecord = 0;
+  simgame::runOnGameThread([&] {
+    const std::uint32_t timeOfDay = word(0x9B392C);
+    if (timeOfDay == 0) return;
+    activeRecord = word(timeOfDay + 0xC4);
+    activeBlock = word(timeOfDay + 0xC8);
+    const std::uint32_t table = word(word(word(timeOfDay + 0xEC) + 0x14) + 0x1C);
+    for (std::uint32_t entry = table; table != 0 && word(entry) != 0xAAAAAAAA; entry += 12) {
+      keys.push_back(word(entry));
+      lastRecord = word(entry + 4);
+      blockOfLastEntry = word(lastRecord + 0x18);
+    }
+  });
+  std::vector<std::uint32_t> expectedKeys;
+  for (const daylight::Slot& slot : daylight::slots) expectedKeys.push_back(slot.key);
+  EXPECT_EQ(keys, expectedKeys);
+  EXPECT_EQ(activeRecord, lastRecord) << "the last entry shares the active record";
+  EXPECT_EQ(activeBlock, blockOfLastEntry);
+
+  // Each frame moves the clock on by its 10 ms of a day that lasts
+  // dayLengthSeconds at rate 1.
+  for (const std::int32_t rate : {6, -6, 0}) {
+    constexpr float start = 0.5f;
+    float after = 0.0f;
+    std::uint64_t frames = 0;
+    simgame::runOnGameThread([&] {
+      daylight::clock().clockRate = rate;
+      daylight::clock().dayFraction = start;
+      frames = simgame::frameCount();
+    });
+    simgame::waitFrames(50);
+    simgame::runOnGameThread([&] {
+      after = daylight::clock().dayFraction;
+      frames = simgame::frameCount() - frames;
+    });
+    const float expected = start + float(frames) * 0.01f * float(rate) / daylight::dayLengthSeconds;
+    EXPECT_NEAR(after, expected, 1e-4f) << "rate " << rate << " over " << frames << " frames";
+  }
+}
+
+//-----------------------------------------------------------------------------
 // Start-up
 //-----------------------------------------------------------------------------
 
