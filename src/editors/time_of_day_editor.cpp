@@ -146,6 +146,7 @@ void applyPreset(const Settings::TimeOfDayLightingPreset& preset, GameTimeOfDayL
 // One lighting over another: the two fog values, then the block where both
 // records have one.
 void copyLighting(GameTimeOfDayLighting& destination, const GameTimeOfDayLighting& source) {
+  if (&destination == &source) return;
   destination.FogInLightScatter = source.FogInLightScatter;
   destination.FogSunFalloff = source.FogSunFalloff;
   if (destination.LightingData != nullptr && source.LightingData != nullptr)

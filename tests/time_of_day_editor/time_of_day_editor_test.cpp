@@ -311,9 +311,14 @@ TEST_F(LightingPageTest, RestoreAllPutsEveryRecordBackAndRemovesEveryPreset) {
   setSlider("##FogInLightScatter", "-33");
   for (int set : setsWithBlocks)
     ASSERT_NE(differences(lightingpage::lightingOf(recordAtLoad(set)), gameRecord(set)), "") << "set " << set;
+  // The game itself changes the key-0 record, which has no snapshot to go
+  // back to.
+  constexpr float changedByTheGame = 77.0f;
+  simgame::runOnGameThread([] { daylight::set(daylight::setOfKeyZero).inLightScatter = changedByTheGame; });
 
   click("Restore all to defaults");
-  for (int set = 0; set < daylight::setCount; ++set) {
+  EXPECT_EQ(gameRecord(daylight::setOfKeyZero).fogInLightScatter, changedByTheGame) << "the key-0 record was restored";
+  for (int set : setsWithNames) {
     const GameRecord record = gameRecord(set), atLoad = recordAtLoad(set);
     EXPECT_EQ(record.hasBlock, atLoad.hasBlock) << "set " << set;
     EXPECT_EQ(std::memcmp(record.block, atLoad.block, sizeof record.block), 0) << "the block of set " << set;
