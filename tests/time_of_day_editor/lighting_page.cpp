@@ -227,12 +227,11 @@ std::vector<std::string> LightingPageTest::chooserNames() {
     if (std::strncmp(item.window, "##Combo_", 8) == 0 && item.label[0] != 0 && item.label[0] != '#')
       names.push_back(item.label);
   }
-  moveMouseTo(1000, 600);  // a click on the game's scene closes the list
-  const LPARAM at = MAKELPARAM(1000, 600);
-  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  simgame::waitFrames(2);
-  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
-  simgame::waitFrames(3);
+  // A click on the game's scene, clear of the menu, closes the list.
+  ProbeItem scene = {};
+  scene.minX = scene.maxX = 1000;
+  scene.minY = scene.maxY = 600;
+  clickAt(scene);
   return names;
 }
 
