@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "daylight.h"
 #include "game_memory.h"
 #include "internal.h"
 #include "quenlock_host.h"
@@ -298,6 +299,7 @@ void gameThreadMain() {
   loadPluginsAtStart();
   link.sync();
   memory::configureDisplay(options.fullScreen, options.clientWidth, options.clientHeight);
+  daylight::scheduleWorldLoad(options);
   HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow,
                                          options.fullScreen);
   if (!window) return setStartState(StartState::failed);

@@ -6,6 +6,8 @@
 
 #include <d3d9.h>
 
+#include "daylight.h"
+
 namespace simgame::scene {
 namespace {
 
@@ -98,14 +100,16 @@ void addCar(Triangles& t, float width, float height) {
 void draw(IDirect3DDevice9* device, int width, int height, float travel) {
   const float w = float(width), h = float(height), horizon = horizonY * h;
   const Perspective perspective{w, h, horizon};
+  // Sky, haze and the light on the ground come from the current lighting set.
+  const daylight::SceneLight light = daylight::sceneLight();
   Triangles t;
-  t.quad(0, 0, w, 0, w, horizon, 0, horizon, skyTopColour, skyHorizonColour);
-  t.rect(0, horizon, w, h, grassColour);
+  t.quad(0, 0, w, 0, w, horizon, 0, horizon, light.skyTop, light.skyHorizon);
+  t.rect(0, horizon, w, h, light.lit(grassColour));
   const float roadFar = perspective.halfWidth(roadBottomWidth, farDistance);
   const float roadNear = 0.5f * roadBottomWidth * w;
   const float farY = perspective.y(farDistance);
   t.quad(w * 0.5f - roadFar, farY, w * 0.5f + roadFar, farY, w * 0.5f + roadNear, h, w * 0.5f - roadNear, h,
-         roadColour, roadColour);
+         light.lit(roadColour), light.lit(roadColour));
   addLaneStripes(t, perspective, travel);
   addCar(t, w, h);
   setStates(device);

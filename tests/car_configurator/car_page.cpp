@@ -101,8 +101,14 @@ void CarPageTest::openPage(const std::optional<std::string>& settings) {
 }
 
 void CarPageTest::ctrlClick(const std::string& label, const std::string& window) {
+  const std::optional<ProbeItem> item = waitForItem(label, 10000, window);
+  ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";
+  ctrlClickAt(*item);
+}
+
+void CarPageTest::ctrlClickAt(const ProbeItem& item) {
   holdControl(true);
-  click(label, window);
+  clickAt(item);
   holdControl(false);
 }
 

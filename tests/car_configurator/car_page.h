@@ -44,6 +44,8 @@ class CarPageTest : public e2e::GameTest {
 
   // A click with Ctrl held: on a slider it opens the slider's text input.
   void ctrlClick(const std::string& label, const std::string& window = "");
+  // The same on an item found before.
+  void ctrlClickAt(const ProbeItem& item);
   // Types `value` into the slider's text input and confirms it with Enter.
   void setSlider(const std::string& label, const std::string& value);
   // "Create preset", the name typed into the box, "Save".
