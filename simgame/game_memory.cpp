@@ -1,5 +1,6 @@
 // The game's memory and what the simulation places in it (game_memory.h).
 #include "game_memory.h"
+#include "dashboard.h"
 #include "game_options.h"
 #include "player_car.h"
 #include "windowed_mode.h"
@@ -44,6 +45,7 @@ void setUp() {
   // the game has made by the time its window exists.
   setInitialGlobals();
   placeGameOptions();
+  placeDashboard();
 
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(gameCodeStart), gameCodeEnd - gameCodeStart);
   protect(gameCodeStart, gameCodeEnd, PAGE_EXECUTE_READ);

@@ -6,6 +6,8 @@
 
 #include <d3d9.h>
 
+#include "dashboard.h"
+
 namespace simgame::scene {
 namespace {
 
@@ -110,6 +112,7 @@ void draw(IDirect3DDevice9* device, int width, int height, float travel) {
   addCar(t, w, h);
   setStates(device);
   t.drawOn(device);
+  dashboard::drawGameGauges(device, width, height);
 }
 
 }  // namespace simgame::scene

@@ -38,6 +38,8 @@ struct Options {
   // borderless popup of the client size at the screen's corner. The device
   // itself stays a windowed one, which is all a desktop under Xvfb offers.
   bool fullScreen = false;
+  // Drive laps: speed, engine speed and nitrous move every frame (lap.h).
+  bool driveLap = false;
 };
 
 // Starts the game thread: it creates the window, the device and the input

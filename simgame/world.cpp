@@ -1,10 +1,12 @@
 // The world's per-frame steps (world.h), one call per part of the game.
 #include "world.h"
 
+#include "lap.h"
+
 namespace simgame::world {
 
 void advance(float seconds) {
-  (void)seconds;
+  lap::advance(seconds);
 }
 
 }  // namespace simgame::world

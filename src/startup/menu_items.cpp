@@ -1,6 +1,7 @@
 #include <initializer_list>
 
 #include "editors/car_configurator.h"
+#include "hud/custom_hud.h"
 #include "menu/menu_item.h"
 #include "startup/globals.h"
 #include "startup/startup.h"
@@ -10,7 +11,8 @@ using Extensions::InGameMenu::_BaseInGameMenuItem;
 void createMenuItems() {
   // Each item exists once, constructed the first time this runs.
   static Extensions::InGameMenu::CarConfigurator carConfigurator;
-  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator};
+  static Extensions::InGameMenu::CustomHUD customHUD;
+  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator, &customHUD};
   for (_BaseInGameMenuItem* item : itemsInButtonOrder) menuItems.append(item);
 
   for (_BaseInGameMenuItem* item : menuItems) {
