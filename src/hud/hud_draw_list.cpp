@@ -12,6 +12,10 @@ constexpr int defaultStepCount = 229;
 constexpr int lastStep = 230;
 constexpr float firstStepAngle = 2.3771384f;  // radians, about 136.2 degrees
 constexpr float stepAngle = 0.017521888f;     // radians, about 1.0039 degrees
+// Gradient points closer than a hundredth of a pixel count as equal: the
+// scale's fixed start point and the same point computed from its angle differ
+// in the last bits.
+constexpr float equalPointsDistanceSquared = 1.0e-4f;
 
 void strokePath(ImDrawList* drawList, ImU32 colour, float thickness) {
   drawList->AddPolyline(drawList->_Path.Data, drawList->_Path.Size, colour, ImDrawFlags_None, thickness);
@@ -38,7 +42,7 @@ void pathStrokeGradient(ImDrawList* drawList, const ImVec2& p0, const ImVec2& p1
     // Two equal points give no direction: the whole stroke takes colour0
     // rather than 0 / 0.
     float t = 0.0f;
-    if (lengthSquared > 0.0f) {
+    if (lengthSquared >= equalPointsDistanceSquared) {
       t = ((vertex.pos.x - p0.x) * direction.x + (vertex.pos.y - p0.y) * direction.y) / lengthSquared;
       t = ImClamp(t, 0.0f, 1.0f);
     }

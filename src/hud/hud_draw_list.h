@@ -9,8 +9,9 @@ namespace Extensions::InGameMenu {
 // Strokes the draw list's current path (open, `thickness` wide) and clears
 // it; each vertex of the stroke takes the colour at its projection onto
 // p0 -> p1, from colour0 at p0 to colour1 at p1 (clamped at both ends; when
-// p0 and p1 coincide, colour0 throughout). The anti-aliasing fringe, whose
-// vertices the library adds fully transparent, stays transparent.
+// p0 and p1 coincide, within a hundredth of a pixel, colour0 throughout).
+// The anti-aliasing fringe, whose vertices the library adds fully
+// transparent, stays transparent.
 void pathStrokeGradient(ImDrawList* drawList, const ImVec2& p0, const ImVec2& p1, ImU32 colour0, ImU32 colour1,
                         float thickness);
 
