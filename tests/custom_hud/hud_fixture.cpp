@@ -86,6 +86,10 @@ void HudTest::startHud(int clientWidth, bool driveLap, const std::optional<std::
   options.driveLap = driveLap;
   startGame(options, settings ? *settings : e2e::settingsDocument(false));
   waitForAddOn();
+  startHudProbes();
+}
+
+void HudTest::startHudProbes() {
   HMODULE addOn = GetModuleHandleA("VellmarEd.asi");
   probeHudVertices = reinterpret_cast<ProbeHudVerticesFunction>(
       reinterpret_cast<void*>(GetProcAddress(addOn, probeHudVerticesExport)));
@@ -136,6 +140,23 @@ std::optional<std::vector<ProbeVertex>> HudTest::hudVertices() {
   EXPECT_LE(n, int(vertices.size())) << "more HUD vertices than the fixture reads";
   vertices.resize(n < int(vertices.size()) ? n : vertices.size());
   return vertices;
+}
+
+void HudTest::moveHudWindow(float x, float y) {
+  const std::optional<ProbeItem> window = waitForItem("#WINDOW", 10000, "##HUD");
+  ASSERT_TRUE(window) << "no \"##HUD\" window";
+  // The padding at the window's corner holds no item.
+  const float fromX = window->minX + 3, fromY = window->minY + 3;
+  moveMouseTo(fromX, fromY);
+  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(fromX), int(fromY)));
+  simgame::waitFrames(2);
+  // The overlay reads the cursor's position itself each frame.
+  for (int step = 1; step <= 4; ++step)
+    moveMouseTo(fromX + (x + 3 - fromX) * step / 4, fromY + (y + 3 - fromY) * step / 4);
+  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, MAKELPARAM(int(x + 3), int(y + 3)));
+  simgame::waitFrames(3);
+  const std::optional<ProbeItem> moved = findItem("#WINDOW", "##HUD");
+  ASSERT_TRUE(moved && std::fabs(moved->minX - x) < 2 && std::fabs(moved->minY - y) < 2) << "the HUD did not move";
 }
 
 Point HudTest::contentOrigin() {

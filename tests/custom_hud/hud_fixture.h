@@ -67,12 +67,19 @@ class HudTest : public e2e::GameTest {
   void startHud(int clientWidth = 1280, bool driveLap = false,
                 const std::optional<std::string>& settings = std::nullopt);
 
+  // Finds the test build's HUD probes and waits for the HUD's button (after
+  // the game was started and the add-on was found).
+  void startHudProbes();
+
   ProbeHud hud();
   void setHud(const ProbeHud& hud);
   // Engine speeds as the game holds them; between frames.
   void setEngine(float ratio, float idle, float redline);
   void setSpeed(float metresPerSecond);
   void setNitrous(float fill);
+
+  // Drags the "##HUD" window by its top left corner to (x, y).
+  void moveHudWindow(float x, float y);
 
   // The "##HUD" window's vertices two frames from now, or nothing when that
   // frame began no such window.
