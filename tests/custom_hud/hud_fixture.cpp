@@ -62,6 +62,48 @@ ProbeHud distinctHud() {
   return hud;
 }
 
+std::string settingsWithHudPresets(const std::vector<std::pair<std::string, ProbeHud>>& presets) {
+  // The preset's elements in the file's order; the redline foreground's
+  // gradient end follows the redline foreground.
+  const struct {
+    const char* element;
+    Colour colour;
+  } elements[] = {{"RPMGauge_BackColour", backColour},
+                  {"RPMGauge_NormalRange_Background_Colour", normalBackground},
+                  {"RPMGauge_NormalRange_Background_Colour_GradientEnd", normalBackgroundEnd},
+                  {"RPMGauge_NormalRange_Foreground_Colour", normalForeground},
+                  {"RPMGauge_NormalRange_Foreground_Colour_GradientEnd", normalForegroundEnd},
+                  {"RPMGauge_Redline_Background_Colour", redBackground},
+                  {"RPMGauge_Redline_Background_Colour_GradientEnd", redBackgroundEnd},
+                  {"RPMGauge_Redline_Foreground_Colour", redForeground},
+                  {"RPMGauge_Redline_Foreground_Colour_GradientEnd", redForegroundEnd},
+                  {"RPMGauge_Needle_Foreground_Colour", needle},
+                  {"SpeedDisplay_FillerText_Colour", fillerText},
+                  {"SpeedDisplay_ValueText_Colour", valueText},
+                  {"SpeedDisplay_UnitTypeText_Colour", unitText},
+                  {"NOSBar_Background_Colour", nitrousBackColour},
+                  {"NOSBar_Value_Background_Colour", nitrousBackground},
+                  {"NOSBar_Value_Foreground_Colour", nitrousForeground}};
+  std::string block = "\t\t\t<HUDColourPresets>\n";
+  for (const auto& [name, hud] : presets) {
+    block += "\t\t\t\t<" + name + ">\n";
+    block += std::string("\t\t\t\t\t<DrawGradients>") + (hud.drawGradients ? "true" : "false") + "</DrawGradients>\n";
+    block += std::string("\t\t\t\t\t<ClearBackgroundColours>") + (hud.clearBackgroundColours ? "true" : "false") +
+             "</ClearBackgroundColours>\n";
+    for (const auto& e : elements) {
+      std::uint32_t packed = 0;
+      for (int i = 0; i < 4; ++i) packed |= std::uint32_t(hud.colours[e.colour][i] * 255.0f + 0.5f) << (8 * i);
+      block += std::string("\t\t\t\t\t<") + e.element + ">" + std::to_string(packed) + "</" + e.element + ">\n";
+    }
+    block += "\t\t\t\t</" + name + ">\n";
+  }
+  block += "\t\t\t</HUDColourPresets>\n";
+  std::string document = e2e::settingsDocument(false);
+  const std::string empty = "\t\t\t<HUDColourPresets/>\n";
+  document.replace(document.find(empty), empty.size(), block);
+  return document;
+}
+
 float degreesAbout(Point centre, Point p) {
   float degrees = std::atan2(p.y - centre.y, p.x - centre.x) * 57.29578f;
   while (degrees < 90.0f) degrees += 360.0f;

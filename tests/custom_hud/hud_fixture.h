@@ -53,6 +53,9 @@ ProbeHud defaultHud();
 // ends equal to their bases, no gradients, cleared backgrounds.
 ProbeHud distinctHud();
 
+// A settings file of a later run (no user guide) holding HUD colour presets.
+std::string settingsWithHudPresets(const std::vector<std::pair<std::string, ProbeHud>>& presets);
+
 // Degrees of `p` about `centre` in the widget library's screen convention,
 // taken into [90, 450) so that the scale (135 to 365 and a little past) is
 // one unbroken range.
