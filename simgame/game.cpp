@@ -19,6 +19,7 @@
 #include "daylight.h"
 #include "game_memory.h"
 #include "internal.h"
+#include "lap.h"
 #include "quenlock_host.h"
 #include "scene.h"
 #include "simgame.h"
@@ -351,6 +352,7 @@ bool start(const Options& startOptions) {
     return false;
   }
   options = startOptions;
+  lap::setDriving(options.driveLap);
   pluginFolder = detail::resolvePluginFolder(options.pluginFolder);
   gameThread = new std::thread(gameThreadEntry);
   std::unique_lock<std::mutex> lock(shared.mutex);

@@ -1,6 +1,7 @@
 // The game's memory and what the simulation places in it (game_memory.h).
 #include "game_memory.h"
 #include "daylight.h"
+#include "dashboard.h"
 #include "game_options.h"
 #include "player_car.h"
 #include "windowed_mode.h"
@@ -46,6 +47,7 @@ void setUp() {
   setInitialGlobals();
   placeGameOptions();
   placeDaylight();
+  placeDashboard();
 
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(gameCodeStart), gameCodeEnd - gameCodeStart);
   protect(gameCodeStart, gameCodeEnd, PAGE_EXECUTE_READ);

@@ -7,6 +7,7 @@
 #include <d3d9.h>
 
 #include "daylight.h"
+#include "dashboard.h"
 
 namespace simgame::scene {
 namespace {
@@ -114,6 +115,7 @@ void draw(IDirect3DDevice9* device, int width, int height, float travel) {
   addCar(t, w, h);
   setStates(device);
   t.drawOn(device);
+  dashboard::drawGameGauges(device, width, height);
 }
 
 }  // namespace simgame::scene

@@ -43,6 +43,8 @@ struct Options {
   int worldLoadDelayMs = 0;
   // The world never loads: the day clock's pointer stays null.
   bool worldNeverLoads = false;
+  // Drive laps: speed, engine speed and nitrous move every frame (lap.h).
+  bool driveLap = false;
 };
 
 // Starts the game thread: it creates the window, the device and the input

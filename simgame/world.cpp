@@ -2,11 +2,13 @@
 #include "world.h"
 
 #include "daylight.h"
+#include "lap.h"
 
 namespace simgame::world {
 
 void advance(float seconds) {
   daylight::advance(seconds);
+  lap::advance(seconds);
 }
 
 }  // namespace simgame::world

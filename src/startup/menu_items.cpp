@@ -2,6 +2,7 @@
 
 #include "editors/car_configurator.h"
 #include "editors/time_of_day_editor.h"
+#include "hud/custom_hud.h"
 #include "menu/menu_item.h"
 #include "startup/globals.h"
 #include "startup/startup.h"
@@ -11,8 +12,10 @@ using Extensions::InGameMenu::_BaseInGameMenuItem;
 void createMenuItems() {
   // Each item exists once, constructed the first time this runs.
   static Extensions::InGameMenu::CarConfigurator carConfigurator;
+  static Extensions::InGameMenu::CustomHUD customHUD;
   static Extensions::InGameMenu::TimeOfDayEditor timeOfDayEditor;
-  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator, &timeOfDayEditor};
+  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator, &customHUD,
+                                                                          &timeOfDayEditor};
   for (_BaseInGameMenuItem* item : itemsInButtonOrder) menuItems.append(item);
 
   for (_BaseInGameMenuItem* item : menuItems) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imgui.h"
+#include "hud/custom_hud.h"
 #include "imgui_internal.h"
 #include "menu/main_menu.h"
 #include "overlay/overlay.h"
@@ -16,6 +17,8 @@ namespace {
 
 std::mutex probeMutex;
 std::vector<ProbeItem> currentFrame, lastFrame;
+std::vector<ProbeVertex> hudVertices;
+bool hudDrawn = false;
 int lastFrameCount = -1;
 int contextsCreated = 0;
 ImGuiContext* hookedContext = nullptr;
@@ -42,6 +45,18 @@ void addWindows(ImGuiContext* context) {
   }
 }
 
+// The "##HUD" window's vertices, when the frame began it.
+void copyHudVertices(ImGuiContext* context) {
+  hudVertices.clear();
+  hudDrawn = false;
+  for (ImGuiWindow* window : context->Windows) {
+    if (!window->Active || std::strcmp(window->Name, "##HUD") != 0) continue;
+    hudDrawn = true;
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+      hudVertices.push_back({vertex.pos.x, vertex.pos.y, vertex.uv.x, vertex.uv.y, vertex.col});
+  }
+}
+
 void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
   std::lock_guard<std::mutex> lock(probeMutex);
   switch (hook->Type) {
@@ -50,6 +65,7 @@ void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
       break;
     case ImGuiContextHookType_EndFramePost:
       addWindows(context);
+      copyHudVertices(context);
       lastFrame = currentFrame;
       lastFrameCount = context->FrameCount;
       break;
@@ -57,6 +73,8 @@ void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
       hookedContext = nullptr;
       lastFrame.clear();
       currentFrame.clear();
+      hudVertices.clear();
+      hudDrawn = false;
       break;
     default:
       break;
@@ -92,6 +110,7 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, const ImRect& bb, ImGuiI
   item.maxY = bb.Max.y;
   if (ImGuiWindow* window = context->CurrentWindow) {
     copyText(item.window, sizeof item.window, window->Name);
+    item.scopeId = window->IDStack.back();
     // The title bar's buttons carry no label of their own.
     if (id == ImHashStr("#CLOSE", 0, window->ID)) copyText(item.label, sizeof item.label, "#CLOSE");
     if (id == ImHashStr("#COLLAPSE", 0, window->ID)) copyText(item.label, sizeof item.label, "#COLLAPSE");
@@ -144,4 +163,86 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),
                        reinterpret_cast<void*>(&keyboardStateFilter), reinterpret_cast<void*>(&mouseStateFilter)};
   std::memcpy(state->callbacks, callbacks, sizeof callbacks);
+}
+
+// [SECTION] The custom HUD
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using Extensions::InGameMenu::CustomHUD;
+using HUDColour = ImVec4 Settings::HUDColourPreset::*;
+const HUDColour hudColours[16] = {
+    &Settings::HUDColourPreset::RPMGauge_BackColour,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Background_Colour,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Background_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Foreground_Colour,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Foreground_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Background_Colour,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Background_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Foreground_Colour,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Foreground_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_Needle_Foreground_Colour,
+    &Settings::HUDColourPreset::SpeedDisplay_FillerText_Colour,
+    &Settings::HUDColourPreset::SpeedDisplay_ValueText_Colour,
+    &Settings::HUDColourPreset::SpeedDisplay_UnitTypeText_Colour,
+    &Settings::HUDColourPreset::NOSBar_Background_Colour,
+    &Settings::HUDColourPreset::NOSBar_Value_Background_Colour,
+    &Settings::HUDColourPreset::NOSBar_Value_Foreground_Colour,
+};
+
+CustomHUD* findHud() {
+  for (Extensions::InGameMenu::_BaseInGameMenuItem* item : menuItems) {
+    if (auto* hud = dynamic_cast<CustomHUD*>(item)) return hud;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int __cdecl VellmarEdProbe_hudVertices(ProbeVertex* vertices, int capacity) {
+  std::lock_guard<std::mutex> lock(probeMutex);
+  if (!hudDrawn) return -1;
+  const int n = static_cast<int>(hudVertices.size());
+  for (int i = 0; i < n && i < capacity; ++i) vertices[i] = hudVertices[i];
+  return n;
+}
+
+extern "C" __declspec(dllexport) bool __cdecl VellmarEdProbe_hud(ProbeHud* probe, bool write) {
+  CustomHUD* hud = findHud();
+  if (!hud) return false;
+  Settings::HUDColourPreset& colours = hud->currentColours;
+  if (write) {
+    hud->isHUDEnabled = probe->isHUDEnabled;
+    colours.DrawGradients = probe->drawGradients;
+    colours.ClearBackgroundColours = probe->clearBackgroundColours;
+    for (int i = 0; i < 16; ++i) {
+      const float* c = probe->colours[i];
+      colours.*hudColours[i] = ImVec4(c[0], c[1], c[2], c[3]);
+    }
+    return true;
+  }
+  probe->isHUDEnabled = hud->isHUDEnabled;
+  probe->drawGradients = colours.DrawGradients;
+  probe->clearBackgroundColours = colours.ClearBackgroundColours;
+  for (int i = 0; i < 16; ++i) {
+    const ImVec4& c = colours.*hudColours[i];
+    const float values[4] = {c.x, c.y, c.z, c.w};
+    std::memcpy(probe->colours[i], values, sizeof values);
+  }
+  return true;
+}
+
+extern "C" __declspec(dllexport) bool __cdecl VellmarEdProbe_glyph(int font, unsigned codepoint, float* uv) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || font < 0 || font >= context->IO.Fonts->Fonts.Size) return false;
+  const ImFontGlyph* glyph = context->IO.Fonts->Fonts[font]->FindGlyphNoFallback(static_cast<ImWchar>(codepoint));
+  if (!glyph) return false;
+  const float values[4] = {glyph->U0, glyph->V0, glyph->U1, glyph->V1};
+  std::memcpy(uv, values, sizeof values);
+  return true;
+}
+
+extern "C" __declspec(dllexport) std::uint32_t __cdecl VellmarEdProbe_hash(const char* label, std::uint32_t scopeId) {
+  return ImHashStr(label, 0, scopeId);
 }
