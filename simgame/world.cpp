@@ -1,10 +1,13 @@
 // The world's per-frame steps (world.h), one call per part of the game.
 #include "world.h"
 
+#include "chase_cameras.h"
+
 namespace simgame::world {
 
 void advance(float seconds) {
   (void)seconds;
+  cameras::followCameraIndex();
 }
 
 }  // namespace simgame::world

@@ -1,5 +1,6 @@
 #include <initializer_list>
 
+#include "editors/camera_editor.h"
 #include "editors/car_configurator.h"
 #include "menu/menu_item.h"
 #include "startup/globals.h"
@@ -10,7 +11,8 @@ using Extensions::InGameMenu::_BaseInGameMenuItem;
 void createMenuItems() {
   // Each item exists once, constructed the first time this runs.
   static Extensions::InGameMenu::CarConfigurator carConfigurator;
-  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator};
+  static Extensions::InGameMenu::CameraEditor cameraEditor;
+  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator, &cameraEditor};
   for (_BaseInGameMenuItem* item : itemsInButtonOrder) menuItems.append(item);
 
   for (_BaseInGameMenuItem* item : menuItems) {
