@@ -34,20 +34,6 @@ std::string carPresetsElement(const std::string& file) {
   return between(file, "<CarConfigurationPresets>", "</CarConfigurationPresets>");
 }
 
-// Sets or clears Ctrl in the game thread's key state, where the overlay's
-// back end reads it when it sees VK_CONTROL.
-void holdControl(bool down) {
-  simgame::runOnGameThread([down] {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE state = down ? 0x80 : 0x00;
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
-    SetKeyboardState(keys);
-  });
-  PostMessageA(simgame::window(), down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
-  simgame::waitFrames(2);
-}
-
 }  // namespace
 
 std::string settingsWithPresets(const std::initializer_list<StoredPreset>& presets) {
@@ -98,18 +84,6 @@ void CarPageTest::openPage(const std::optional<std::string>& settings) {
   simgame::car::startRace();
   click(pageButton);
   ASSERT_TRUE(waitForItem("Mass")) << "the car configurator's page did not open";
-}
-
-void CarPageTest::ctrlClick(const std::string& label, const std::string& window) {
-  holdControl(true);
-  click(label, window);
-  holdControl(false);
-}
-
-void CarPageTest::setSlider(const std::string& label, const std::string& value) {
-  ctrlClick(label);
-  typeText(value);
-  pressKey(VK_RETURN);
 }
 
 void CarPageTest::createPreset(const std::string& typedName) {
