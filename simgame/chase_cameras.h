@@ -24,7 +24,7 @@ constexpr std::uintptr_t nitrousViewWidening = 0x91112C;
 // Game code: a camera routine that starts with fld dword ptr [ecx+0x2DC].
 constexpr std::uintptr_t cameraRoutine = 0x6B6890;
 
-// One chase camera. Every value comes twice: the game's near and far setting.
+// One chase camera. Every value comes as a pair; the game keeps both.
 struct ChaseCameraRecord {
   std::uint32_t header[2];
   float springStiffness[2];  // 0x08
