@@ -3,35 +3,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+#include <type_traits>
 
 #include "game_options.h"
 
 namespace camerapage {
 namespace {
 
-std::string number(float value) {
-  std::ostringstream text;
-  text.precision(9);
-  text << value;
-  return text.str();
-}
-
 const char* boolText(bool value) { return value ? "true" : "false"; }
-
-std::string between(const std::string& text, const std::string& open, const std::string& close) {
-  const std::size_t start = text.find(open);
-  if (start == std::string::npos) return "";
-  const std::size_t end = text.find(close, start + open.size());
-  if (end == std::string::npos) return "";
-  return text.substr(start + open.size(), end - start - open.size());
-}
 
 template <typename T>
 std::string pairElement(const char* name, const T (&values)[2], const std::string& indent) {
   std::string text = indent + "<" + name + ">\n";
   for (int i = 0; i < 2; ++i) {
-    const std::string value = std::is_same_v<T, bool> ? boolText(values[i]) : number(float(values[i]));
+    const std::string value = std::is_same_v<T, bool> ? boolText(values[i]) : e2e::settingsNumber(float(values[i]));
     text += indent + "\t<value" + std::to_string(i) + ">" + value + "</value" + std::to_string(i) + ">\n";
   }
   return text + indent + "</" + name + ">\n";
@@ -80,7 +65,7 @@ std::string settingsWithCameras(const std::initializer_list<StoredCamera>& camer
     block += "\t\t\t<" + c.name + ">\n";
     block += std::string("\t\t\t\t<JoyViewEnabled>") + boolText(c.joyView) + "</JoyViewEnabled>\n";
     block += std::string("\t\t\t\t<SpeedFOVEnabled>") + boolText(c.speedFOV) + "</SpeedFOVEnabled>\n";
-    block += "\t\t\t\t<SpeedFOVScale>" + number(c.speedFOVScale) + "</SpeedFOVScale>\n";
+    block += "\t\t\t\t<SpeedFOVScale>" + e2e::settingsNumber(c.speedFOVScale) + "</SpeedFOVScale>\n";
     block += "\t\t\t\t<NitrousFOVWidening>" + std::to_string(c.nitrousWidening) + "</NitrousFOVWidening>\n";
     block += "\t\t\t\t<InfoPreset>\n";
     for (int p = 0; p < pairCount; ++p) block += pairElement(pairElements[p], c.pairs[p], "\t\t\t\t\t");
@@ -98,14 +83,14 @@ std::string settingsWithCameras(const std::initializer_list<StoredCamera>& camer
 }
 
 std::optional<std::string> cameraPresetInFile(const std::string& file, const std::string& name) {
-  const std::string presets = between(file, "<CameraPresets>", "</CameraPresets>");
+  const std::string presets = e2e::textBetween(file, "<CameraPresets>", "</CameraPresets>");
   const std::string open = "<" + name + ">";
   if (presets.find(open) == std::string::npos) return std::nullopt;
-  return between(presets, open, "</" + name + ">");
+  return e2e::textBetween(presets, open, "</" + name + ">");
 }
 
 std::string elementText(const std::string& text, const std::string& element) {
-  return between(text, "<" + element + ">", "</" + element + ">");
+  return e2e::textBetween(text, "<" + element + ">", "</" + element + ">");
 }
 
 float pairValue(const std::string& preset, const std::string& element, int index) {

@@ -52,6 +52,21 @@ std::string settingsDocument(bool isFirstTimeUser) {
   return text;
 }
 
+std::string settingsNumber(float value) {
+  std::ostringstream text;
+  text.precision(9);
+  text << value;
+  return text.str();
+}
+
+std::string textBetween(const std::string& text, const std::string& open, const std::string& close) {
+  const std::size_t start = text.find(open);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(close, start + open.size());
+  if (end == std::string::npos) return "";
+  return text.substr(start + open.size(), end - start - open.size());
+}
+
 void GameTest::TearDown() {
   if (started) simgame::stop();
 }

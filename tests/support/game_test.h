@@ -20,6 +20,11 @@ std::string pluginFolder(const char* name);  // "test", "missing-export"
 
 // A settings file as the add-on writes it, for tests that start from one.
 std::string settingsDocument(bool isFirstTimeUser);
+// A float as a settings file may hold it, with every digit it needs.
+std::string settingsNumber(float value);
+// The text between the first `open` and the `close` after it; empty when
+// either is missing.
+std::string textBetween(const std::string& text, const std::string& open, const std::string& close);
 
 class GameTest : public ::testing::Test {
  protected:
