@@ -457,14 +457,13 @@ TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   EXPECT_EQ(camerapage::elementText(*stored, "SpeedFOVEnabled"), "true");
   EXPECT_EQ(std::strtof(camerapage::elementText(*stored, "SpeedFOVScale").c_str(), nullptr), 20.0f);
   EXPECT_EQ(camerapage::elementText(*stored, "NitrousFOVWidening"), "777");
-  simgame::runOnGameThread([&] {
-    for (int p = 0; p < camerapage::pairCount; ++p) {
-      for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i),
-                  pairOf(camera(2), camerapage::Pair(p))[i])
-            << camerapage::pairElements[p] << "[" << i << "]";
-    }
-  });
+  ChaseCameraRecord inGame;
+  simgame::runOnGameThread([&] { inGame = camera(2); });
+  for (int p = 0; p < camerapage::pairCount; ++p) {
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i), pairOf(inGame, camerapage::Pair(p))[i])
+          << camerapage::pairElements[p] << "[" << i << "]";
+  }
   EXPECT_EQ(camera(2).fieldOfView[0], cameras::startValues(2).fieldOfView[0] + 20.0f) << "no speed FOV offset";
   EXPECT_NE(camera(2).yawDegrees[0], cameras::startValues(2).yawDegrees[0]) << "no controller view offset";
   EXPECT_EQ(camerapage::pairValue(*stored, "FOV", 1), 99.5f);
