@@ -28,8 +28,8 @@ constexpr std::uint32_t cameraIndexOffset = 0x8C;
 constexpr std::uintptr_t nitrousFOVWideningAddress = 0x91112C;
 // 4 bytes of game code that the controller view replaces while button 10 is down.
 constexpr std::uintptr_t controllerViewPatchAddress = 0x6B6890;
-constexpr std::uint8_t controllerViewPatchOn[4] = {0x83, 0xF0, 0x01, 0xC3};
-constexpr std::uint8_t controllerViewPatchOff[4] = {0xD9, 0x81, 0xDC, 0x02};
+constexpr std::uint8_t controllerViewPatchOn[4] = {0x83, 0xF0, 0x01, 0xC3};   // xor eax, 1; ret
+constexpr std::uint8_t controllerViewPatchOff[4] = {0xD9, 0x81, 0xDC, 0x02};  // the game's own bytes
 
 // Controller view.
 constexpr float angleRangeBase = 5.0f;          // angleRange = this - ANGLE[0]
@@ -271,10 +271,7 @@ void CameraEditor::restoreCameraValues(bool angleAndDistance, bool fov) {
 void CameraEditor::setControllerViewPatch(bool on) {
   const std::uint8_t* wanted = on ? controllerViewPatchOn : controllerViewPatchOff;
   if (std::memcmp(reinterpret_cast<const void*>(controllerViewPatchAddress), wanted, 4) == 0) return;
-  if (on)
-    Memory::writeRaw(controllerViewPatchAddress, true, 4, 0x83, 0xF0, 0x01, 0xC3);  // xor eax, 1; ret
-  else
-    Memory::writeRaw(controllerViewPatchAddress, true, 4, 0xD9, 0x81, 0xDC, 0x02);  // the game's own bytes
+  Memory::writeRaw(controllerViewPatchAddress, true, 4, wanted[0], wanted[1], wanted[2], wanted[3]);
 }
 
 //-----------------------------------------------------------------------------
