@@ -62,7 +62,7 @@ TEST_F(CarPageTest, TheInputMethodsCompositionWindowSitsAtTheNameBox) {
   EXPECT_LE(form.ptCurrentPos.x, box->maxX) << "right of the name box";
   EXPECT_GE(form.ptCurrentPos.y, box->minY - 1) << "above the name box";
   EXPECT_LE(form.ptCurrentPos.y, box->maxY) << "below the name box";
-  EXPECT_GT(form.ptCurrentPos.x, box->minX + 2) << "not after the typed text";
+  EXPECT_GT(form.ptCurrentPos.x, box->minX + 2) << "the composition does not follow the typed text";
 }
 
 }  // namespace
