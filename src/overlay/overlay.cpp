@@ -118,9 +118,9 @@ void carryOutRequestedShutdown() {
   if (shutdownRequested.exchange(false)) tearDown();
 }
 
-bool overlayTakesInput() { return isImGuiInitialized.load(std::memory_order_acquire) && !shutdownRequested.load(); }
-
 }  // namespace
+
+bool overlayTakesInput() { return isImGuiInitialized.load(std::memory_order_acquire) && !shutdownRequested.load(); }
 
 OverlayCallbackScope::OverlayCallbackScope() : nested_(callbackDepth++ > 0) {
   if (!nested_) carryOutRequestedShutdown();

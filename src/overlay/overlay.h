@@ -36,6 +36,8 @@ void applyOverlayStyle();
 // The menu fonts' scale for a client width: width / 1920, at least 0.6.
 float fontScaleForWidth(LONG clientWidth);
 
+// The overlay is set up and no shutdown is pending: it takes window input.
+bool overlayTakesInput();
 // What the widget library wanted of the input in the last frame; all false
 // while the overlay is not set up or is being shut down. Any thread; never
 // waits for an overlay callback.

@@ -188,6 +188,22 @@ TEST_F(OverlayInputTest, TheMenuGetsWindowInputOnlyWhileShown) {
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters[0], 'x');
 }
 
+TEST_F(OverlayInputTest, WmQuitLeavesTheContextToTheRenderThreadAndTakesNoMoreInput) {
+  isImGuiInitialized.store(true);
+  isMainWindowVisible.store(true);
+  ImGui::GetIO().WantCaptureKeyboard = true;
+  publishOverlayCapture();
+  ASSERT_TRUE(overlayCapture().keyboard);
+
+  EXPECT_EQ(overlayInputHandler(window, WM_QUIT, 0, 0), 0);
+  EXPECT_NE(ImGui::GetCurrentContext(), nullptr) << "torn down outside the render thread's callbacks";
+  EXPECT_FALSE(overlayCapture().keyboard) << "the filters still see the old capture";
+  overlayInputHandler(window, WM_CHAR, 'x', 1);
+  deliverQueuedMessages();
+  EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0) << "input queued for an overlay being shut down";
+  EXPECT_EQ(releaseInsert(), 0) << "Insert taken by an overlay being shut down";
+}
+
 // [SECTION] DirectInput filters
 // ---------------------------------------------------------------------------
 
