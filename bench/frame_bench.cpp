@@ -23,6 +23,7 @@
 
 #include "frame_probe.h"
 #include "quenlock_host.h"
+#include "player_car.h"
 #include "simgame.h"
 
 namespace {
@@ -85,6 +86,20 @@ ShowMenuFunction showMenu = nullptr;
 PageOpenFunction pageOpen = nullptr;
 
 const QuenlockHostInterface* host = nullptr;
+
+int registeredCallbacks(HMODULE module) {
+  int count = 0;
+  for (int i = 0; module && i < host->d3d9ExtensionCount(); ++i) {
+    std::uint32_t index = 0;
+    void* callback = nullptr;
+    host->d3d9Extension(i, &index, &callback);
+    HMODULE owner = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       static_cast<LPCSTR>(callback), &owner);
+    if (owner == module) ++count;
+  }
+  return count;
+}
 
 // [SECTION] Driving the add-on's menu
 // ---------------------------------------------------------------------------
@@ -149,6 +164,7 @@ struct State {
   std::function<void()> leave;
   Measurement measured;
   std::string skipped;          // why the state was not measured
+  bool editorPage = false;
 };
 
 void measureFrames(State& state, int frames) {
@@ -208,9 +224,10 @@ void printState(const State& state, const State* reference) {
   const double frames = m.totals.frames > 0 ? m.totals.frames : 1;
   char ratio[32] = "";
   if (reference) std::snprintf(ratio, sizeof ratio, "%5.2f", median(m.callbackMicroseconds) / median(reference->measured.callbackMicroseconds));
-  std::printf("%-42s %8.1f %8.1f %6s %-12s %7.1f %7.1f %9.1f %7.2f %7.2f\n", state.name.c_str(),
+  std::printf("%-42s %8.1f %8.1f %6s %-12s %7.1f %8.1f %7.1f %9.1f %7.2f %7.2f\n", state.name.c_str(),
               median(m.callbackMicroseconds), percentile(m.callbackMicroseconds, 0.99), ratio,
               reference ? reference->name.c_str() + std::string("reference: ").size() : "", median(m.imguiMicroseconds),
+              median(m.callbackMicroseconds) - median(m.imguiMicroseconds),
               m.totals.drawCalls / frames, m.totals.vertices / frames, m.totals.imguiAllocations / frames,
               m.totals.ownAllocations / frames);
 }
@@ -222,8 +239,7 @@ void printTarget(const char* what, bool measured, double value, double limit, co
     std::printf("  %-58s %8s  <= %-5g%s  not measured: %s\n", what, "-", limit, unit, note.c_str());
     return;
   }
-  std::printf("  %-58s %8.3f  <= %-5g%s  %s%s\n", what, value, limit, unit, value <= limit ? "holds" : "DOES NOT HOLD",
-              note.c_str());
+  std::printf("  %-58s %8.3f  <= %-5g%s  %s\n", what, value, limit, unit, value <= limit ? "holds" : "DOES NOT HOLD");
 }
 
 double medianOf(const State& state) { return median(state.measured.callbackMicroseconds); }
@@ -251,15 +267,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "frame_bench: the game did not start\n");
     return 1;
   }
+  // The add-on registers its input filters last; each reference its four
+  // device callbacks.
   const bool ready = simgame::waitUntil([&] {
     host = simgame::hookHost();
-    return host && host->d3d9ExtensionCount() == 16 && host->di8ExtensionCount() == 2;
+    if (!host || host->di8ExtensionCount() != 2) return false;
+    for (Plugin* reference : {&emptyFrame, &demoWindow, &dragFloats}) {
+      if (registeredCallbacks(GetModuleHandleA(reference->file)) != 4) return false;
+    }
+    return true;
   }, 30000);
   if (!ready) {
     std::fprintf(stderr, "frame_bench: the plug-ins did not all start\n");
     return 1;
   }
-  simgame::waitFrames(60);  // fonts built, windows laid out, the first-run save done
+  simgame::car::startRace();  // the car configurator's page needs the player's car
+  simgame::waitFrames(60);      // fonts built, windows laid out, the first-run save done
   for (Plugin* plugin : {&emptyFrame, &demoWindow, &dragFloats, &addOn}) {
     if (!load(*plugin)) {
       std::fprintf(stderr, "frame_bench: %s lacks the benchmark's probe\n", plugin->file);
@@ -295,9 +318,13 @@ int main(int argc, char** argv) {
     simgame::runOnGameThread([] { showList(true, true); });
     return true;
   }, nullptr, {}, ""});
+  states.push_back({"VellmarEd: main window, no user guide", &addOn, [] {
+    simgame::runOnGameThread([] { showList(true, false); });
+    return true;
+  }, nullptr, {}, ""});
   for (const std::string& page : pages) {
     states.push_back({"VellmarEd: page \"" + page + "\"", &addOn, [page] { return openPage(page.c_str()); },
-                      nullptr, {}, ""});
+                      nullptr, {}, "", true});
   }
   states.push_back({"VellmarEd: HUD on, menu hidden", &addOn, toggleHud, [] { toggleHud(); }, {},
                     hasHud ? "" : "this build has no custom HUD"});
@@ -315,11 +342,14 @@ int main(int argc, char** argv) {
   const State& hidden = states[3];
   const State& shown = states[4];
   const State& hudOn = states.back();
-  std::printf("frame_bench: %d turns of %d frames per state, one plug-in called at a time; times in us per frame\n",
+  std::printf("frame_bench: %d turns of %d frames per state, one plug-in called at a time; times in us per frame\n"
+              "  (median and 99th percentile inside the callbacks; ImGui CPU: median NewFrame to end of Render;\n"
+              "  other: the difference of the two medians, the back ends' platform and device work and the\n"
+              "  plug-in's own code; draws, vertices and allocations: mean per frame)\n",
               turns, framesPerTurn);
-  std::printf("%-42s %8s %8s %6s %-12s %7s %7s %9s %7s %7s\n", "state", "median", "p99", "ratio", "to",
-              "ImGui", "draws", "vertices", "allocs", "allocs");
-  std::printf("%-42s %8s %8s %6s %-12s %7s %7s %9s %7s %7s\n", "", "", "", "", "", "CPU", "", "", "ImGui", "own");
+  std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s\n", "state", "median", "p99", "ratio", "to",
+              "ImGui", "other", "draws", "vertices", "allocs", "allocs");
+  std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s\n", "", "", "", "", "", "CPU", "", "", "", "ImGui", "own");
   printState(empty, nullptr);
   printState(demo, nullptr);
   printState(drag, nullptr);
@@ -328,7 +358,8 @@ int main(int argc, char** argv) {
   const State* heaviest = nullptr;
   for (std::size_t i = 5; i + 1 < states.size(); ++i) {
     printState(states[i], &demo);
-    if (states[i].skipped.empty() && (!heaviest || medianOf(states[i]) > medianOf(*heaviest))) heaviest = &states[i];
+    if (states[i].editorPage && states[i].skipped.empty() && (!heaviest || medianOf(states[i]) > medianOf(*heaviest)))
+      heaviest = &states[i];
   }
   printState(hudOn, &demo);
 
