@@ -1,5 +1,6 @@
-# The frame benchmark: the add-on and three reference plug-ins of plain Dear
-# ImGui (an empty frame, the library's demo window, 150 DragFloat widgets), all
+# The frame benchmark: the add-on and four reference plug-ins of plain Dear
+# ImGui (an empty frame, the library's demo window, 150 DragFloat widgets, the
+# demo window in the add-on's TrueType menu face), all
 # built from one ImGui build with the demo window and the item hooks through
 # which the benchmark finds the buttons it clicks (off while it measures), each
 # with the probe of frame_probe.h. They go into plugins/bench with the hook
@@ -35,9 +36,12 @@ endfunction()
 reference_plugin(ReferenceEmptyFrame 0)
 reference_plugin(ReferenceDemoWindow 1)
 reference_plugin(ReferenceDragFloats 2)
+reference_plugin(ReferenceDemoWindowTrueType 3)
+target_link_libraries(ReferenceDemoWindowTrueType PRIVATE vellmared_fonts)
 
 add_executable(frame_bench ${CMAKE_CURRENT_LIST_DIR}/frame_bench.cpp)
 target_link_libraries(frame_bench PRIVATE simgame)
 set_target_properties(frame_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELLMARED_BENCH_DIR})
 vellmared_game_image(frame_bench)
-add_dependencies(frame_bench vellmared_bench ReferenceEmptyFrame ReferenceDemoWindow ReferenceDragFloats)
+add_dependencies(frame_bench vellmared_bench
+  ReferenceEmptyFrame ReferenceDemoWindow ReferenceDragFloats ReferenceDemoWindowTrueType)

@@ -39,6 +39,14 @@ const char* const editorPages[] = {
 constexpr const char* hudPage = "Custom HUD";
 constexpr const char* hudEnabledCheckbox = "Enabled";
 
+// The states the targets name.
+constexpr const char* emptyFrameState = "reference: empty frame";
+constexpr const char* demoWindowState = "reference: demo window";
+constexpr const char* dragFloatsState = "reference: 150 DragFloat";
+constexpr const char* hiddenState = "VellmarEd: menu hidden, HUD off";
+constexpr const char* shownState = "VellmarEd: main window and user guide";
+constexpr const char* hudOnState = "VellmarEd: HUD on, menu hidden";
+
 // Where the pointer rests while frames are measured: over no window.
 constexpr int restX = 1270, restY = 710;
 constexpr int warmUpFrames = 30;
@@ -75,6 +83,7 @@ bool load(Plugin& plugin) {
 Plugin emptyFrame{"ReferenceEmptyFrame.asi"};
 Plugin demoWindow{"ReferenceDemoWindow.asi"};
 Plugin dragFloats{"ReferenceDragFloats.asi"};
+Plugin demoTrueType{"ReferenceDemoWindowTrueType.asi"};
 Plugin addOn{"VellmarEd.asi"};
 
 // The add-on's menu, through its benchmark build's exports.
@@ -272,7 +281,7 @@ int main(int argc, char** argv) {
   const bool ready = simgame::waitUntil([&] {
     host = simgame::hookHost();
     if (!host || host->di8ExtensionCount() != 2) return false;
-    for (Plugin* reference : {&emptyFrame, &demoWindow, &dragFloats}) {
+    for (Plugin* reference : {&emptyFrame, &demoWindow, &dragFloats, &demoTrueType}) {
       if (registeredCallbacks(GetModuleHandleA(reference->file)) != 4) return false;
     }
     return true;
@@ -283,7 +292,7 @@ int main(int argc, char** argv) {
   }
   simgame::car::startRace();  // the car configurator's page needs the player's car
   simgame::waitFrames(60);      // fonts built, windows laid out, the first-run save done
-  for (Plugin* plugin : {&emptyFrame, &demoWindow, &dragFloats, &addOn}) {
+  for (Plugin* plugin : {&emptyFrame, &demoWindow, &dragFloats, &demoTrueType, &addOn}) {
     if (!load(*plugin)) {
       std::fprintf(stderr, "frame_bench: %s lacks the benchmark's probe\n", plugin->file);
       return 1;
@@ -307,14 +316,15 @@ int main(int argc, char** argv) {
   const bool hasHud = std::find(pages.begin(), pages.end(), hudPage) != pages.end();
 
   std::vector<State> states;
-  states.push_back({"reference: empty frame", &emptyFrame, nullptr, nullptr, {}, ""});
-  states.push_back({"reference: demo window", &demoWindow, nullptr, nullptr, {}, ""});
-  states.push_back({"reference: 150 DragFloat", &dragFloats, nullptr, nullptr, {}, ""});
-  states.push_back({"VellmarEd: menu hidden, HUD off", &addOn, [] {
+  states.push_back({emptyFrameState, &emptyFrame, nullptr, nullptr, {}, ""});
+  states.push_back({demoWindowState, &demoWindow, nullptr, nullptr, {}, ""});
+  states.push_back({dragFloatsState, &dragFloats, nullptr, nullptr, {}, ""});
+  states.push_back({"reference: demo window, Roboto 21 px", &demoTrueType, nullptr, nullptr, {}, ""});
+  states.push_back({hiddenState, &addOn, [] {
     simgame::runOnGameThread([] { showList(false, false); });
     return true;
   }, nullptr, {}, ""});
-  states.push_back({"VellmarEd: main window and user guide", &addOn, [] {
+  states.push_back({shownState, &addOn, [] {
     simgame::runOnGameThread([] { showList(true, true); });
     return true;
   }, nullptr, {}, ""});
@@ -326,7 +336,7 @@ int main(int argc, char** argv) {
     states.push_back({"VellmarEd: page \"" + page + "\"", &addOn, [page] { return openPage(page.c_str()); },
                       nullptr, {}, "", true});
   }
-  states.push_back({"VellmarEd: HUD on, menu hidden", &addOn, toggleHud, [] { toggleHud(); }, {},
+  states.push_back({hudOnState, &addOn, toggleHud, [] { toggleHud(); }, {},
                     hasHud ? "" : "this build has no custom HUD"});
 
   for (int turn = 0; turn < turns; ++turn) {
@@ -336,12 +346,15 @@ int main(int argc, char** argv) {
   simgame::stop();
 
   // [SECTION] The table
-  const State& empty = states[0];
-  const State& demo = states[1];
-  const State& drag = states[2];
-  const State& hidden = states[3];
-  const State& shown = states[4];
-  const State& hudOn = states.back();
+  const auto named = [&](const char* name) -> const State& {
+    return *std::find_if(states.begin(), states.end(), [&](const State& state) { return state.name == name; });
+  };
+  const State& empty = named(emptyFrameState);
+  const State& demo = named(demoWindowState);
+  const State& drag = named(dragFloatsState);
+  const State& hidden = named(hiddenState);
+  const State& shown = named(shownState);
+  const State& hudOn = named(hudOnState);
   std::printf("frame_bench: %d turns of %d frames per state, one plug-in called at a time; times in us per frame\n"
               "  (median and 99th percentile inside the callbacks; ImGui CPU: median NewFrame to end of Render;\n"
               "  other: the difference of the two medians, the back ends' platform and device work and the\n"
@@ -350,18 +363,16 @@ int main(int argc, char** argv) {
   std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s\n", "state", "median", "p99", "ratio", "to",
               "ImGui", "other", "draws", "vertices", "allocs", "allocs");
   std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s\n", "", "", "", "", "", "CPU", "", "", "", "ImGui", "own");
-  printState(empty, nullptr);
-  printState(demo, nullptr);
-  printState(drag, nullptr);
-  printState(hidden, &empty);
-  printState(shown, &demo);
   const State* heaviest = nullptr;
-  for (std::size_t i = 5; i + 1 < states.size(); ++i) {
-    printState(states[i], &demo);
-    if (states[i].editorPage && states[i].skipped.empty() && (!heaviest || medianOf(states[i]) > medianOf(*heaviest)))
-      heaviest = &states[i];
+  for (const State& state : states) {
+    if (state.plugin != &addOn) {
+      printState(state, nullptr);
+      continue;
+    }
+    printState(state, &state == &hidden ? &empty : &demo);
+    if (state.editorPage && state.skipped.empty() && (!heaviest || medianOf(state) > medianOf(*heaviest)))
+      heaviest = &state;
   }
-  printState(hudOn, &demo);
 
   std::printf("targets (ratios of medians in this run):\n");
   printTarget("menu hidden, HUD off / empty frame", true, medianOf(hidden) / medianOf(empty), 0.3, " x");

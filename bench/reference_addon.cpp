@@ -4,6 +4,9 @@
 //   0  an empty frame
 //   1  the library's own demo window, as it opens
 //   2  one window of 150 DragFloat widgets
+//   3  the demo window again, its text in Roboto Medium 21 px (the add-on's
+//      menu face) instead of the library's pixel font: what an anti-aliased
+//      TrueType face costs the renderer
 //
 // Start-up, as the add-on's: a thread polls for the hook host every 100 ms,
 // prepares it, waits for the game's window, subclasses it to hand messages to
@@ -17,6 +20,9 @@
 #include "imgui.h"
 #include "imgui_impl_dx9.h"
 #include "imgui_impl_win32.h"
+#if REFERENCE_CONTENT == 3
+#include "overlay/fonts/fonts.h"
+#endif
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -47,7 +53,7 @@ WNDPROC gameWindowProcedure = nullptr;
 bool initialised = false;
 
 void drawContent() {
-#if REFERENCE_CONTENT == 1
+#if REFERENCE_CONTENT == 1 || REFERENCE_CONTENT == 3
   ImGui::ShowDemoWindow();
 #elif REFERENCE_CONTENT == 2
   static float values[150] = {};
@@ -69,6 +75,9 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   if (!initialised) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
+#if REFERENCE_CONTENT == 3
+    ImGui::GetIO().Fonts->AddFontFromMemoryCompressedTTF(Fonts::robotoMedium.data, Fonts::robotoMedium.size, 21.0f);
+#endif
     ImGui_ImplWin32_Init(window);
     ImGui_ImplDX9_Init(device);
     initialised = true;
