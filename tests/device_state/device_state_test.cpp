@@ -2,7 +2,8 @@
 // found it: every render, texture-stage and sampler state, the bound
 // resources, transforms, viewport and scissor rectangle. With the menu hidden
 // the picture stays exactly as the game drew it; with the menu shown it
-// changes only inside the menu's window.
+// changes only inside the menu's window. Shown again after hidden frames, the
+// menu follows the pointer as before.
 #include <d3d9.h>
 
 #include <atomic>
@@ -253,6 +254,15 @@ TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn
     const PixelChanges changes = changedPixels(frame.before, frame.after, nullptr);
     EXPECT_EQ(changes.outside, 0) << "the hidden menu changed the picture";
   }
+
+  // Hidden frames do not follow the pointer; shown again, the menu does.
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().isMainWindowVisible; }));
+  const std::optional<ProbeItem> window = waitForItem("#WINDOW", 10000, mainWindow);
+  ASSERT_TRUE(window);
+  moveMouseTo((window->minX + window->maxX) / 2, (window->minY + window->maxY) / 2);
+  EXPECT_TRUE(simgame::waitUntil([&] { return state().mouseDrawCursor; }, 2000))
+      << "the menu did not see the pointer over it after being hidden";
 }
 
 }  // namespace
