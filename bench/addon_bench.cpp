@@ -1,6 +1,6 @@
-// The frame benchmark's hold on the add-on's menu (the benchmark's build of
-// VellmarEd.asi only): which windows are drawn and whether a page is open. Called on
-// the game thread between frames.
+// The frame benchmark's hold on the add-on's menu (only in the benchmark's
+// build of VellmarEd.asi): which windows are drawn and whether a page is open.
+// Called on the game thread between frames.
 #include "menu/main_menu.h"
 #include "startup/globals.h"
 
@@ -10,11 +10,6 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdBench_showList(bool mainW
   isMainWindowVisible.store(mainWindow);
   showUserGuide = userGuide;
   activeMenuItem = nullptr;
-}
-
-// Hides or shows the main window and the user guide, leaving an open page open.
-extern "C" __declspec(dllexport) void __cdecl VellmarEdBench_showMenu(bool mainWindow) {
-  isMainWindowVisible.store(mainWindow);
 }
 
 extern "C" __declspec(dllexport) bool __cdecl VellmarEdBench_pageOpen() { return activeMenuItem != nullptr; }

@@ -88,10 +88,8 @@ Plugin addOn{"VellmarEd.asi"};
 
 // The add-on's menu, through its benchmark build's exports.
 using ShowListFunction = void(__cdecl*)(bool mainWindow, bool userGuide);
-using ShowMenuFunction = void(__cdecl*)(bool mainWindow);
 using PageOpenFunction = bool(__cdecl*)();
 ShowListFunction showList = nullptr;
-ShowMenuFunction showMenu = nullptr;
 PageOpenFunction pageOpen = nullptr;
 
 const QuenlockHostInterface* host = nullptr;
@@ -300,9 +298,8 @@ int main(int argc, char** argv) {
     simgame::runOnGameThread([&] { plugin->attach(); });
   }
   resolve(addOn.module, "VellmarEdBench_showList", showList);
-  resolve(addOn.module, "VellmarEdBench_showMenu", showMenu);
   resolve(addOn.module, "VellmarEdBench_pageOpen", pageOpen);
-  if (!showList || !showMenu || !pageOpen) {
+  if (!showList || !pageOpen) {
     std::fprintf(stderr, "frame_bench: VellmarEd.asi is not the benchmark's build\n");
     return 1;
   }
