@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -45,6 +46,7 @@ struct Shared {
   std::condition_variable changed;  // after each frame and each state change
   StartState startState = StartState::starting;
   bool loopRunning = false;
+  bool threadEnded = false;
   std::uint64_t frames = 0;
   std::deque<Work*> work;
 
@@ -78,6 +80,24 @@ std::atomic<IDirect3DDevice9*> gameDevice{nullptr};
 std::atomic<DWORD> threadId{0};
 
 bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
+
+// Every wait of another thread on the game thread ends within the options'
+// limit. A game thread that has not answered by then is stuck (a deadlock
+// with a callback or with the waiting thread), and no one can join it: the
+// program says which wait it was and ends at once with code 3.
+[[noreturn]] void endStuck(const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "simgame: the game thread did not %s within %d ms; it is stuck\n", what,
+               options.waitLimitMs);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 3);
+  for (;;) Sleep(INFINITE);
+}
+
+template <class Done>
+void waitBounded(std::unique_lock<std::mutex>& lock, Done done, const char* what) {
+  if (!shared.changed.wait_for(lock, std::chrono::milliseconds(options.waitLimitMs), done)) endStuck(what);
+}
 
 // --- [SECTION] Hook host -----------------------------------------------------
 
@@ -335,6 +355,7 @@ void gameThreadEntry() {
     if (shared.startState == StartState::starting) shared.startState = StartState::failed;
   }
   std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.threadEnded = true;
   shared.changed.notify_all();
 }
 
@@ -349,10 +370,14 @@ bool start(const Options& startOptions) {
     return false;
   }
   options = startOptions;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.threadEnded = false;
+  }
   pluginFolder = detail::resolvePluginFolder(options.pluginFolder);
   gameThread = new std::thread(gameThreadEntry);
   std::unique_lock<std::mutex> lock(shared.mutex);
-  shared.changed.wait(lock, [] { return shared.startState != StartState::starting; });
+  waitBounded(lock, [] { return shared.startState != StartState::starting; }, "present its first frame");
   if (shared.startState == StartState::started) return true;
   lock.unlock();
   gameThread->join();
@@ -368,7 +393,12 @@ bool loadHookHost() {
 
 void stop() {
   stopRequested.store(true);
-  if (gameThread && gameThread->joinable()) gameThread->join();
+  if (!gameThread || !gameThread->joinable()) return;
+  {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    waitBounded(lock, [] { return shared.threadEnded; }, "end after stop()");
+  }
+  gameThread->join();
 }
 
 bool running() {
@@ -388,7 +418,7 @@ std::uint64_t frameCount() {
 void waitFrames(int count) {
   std::unique_lock<std::mutex> lock(shared.mutex);
   const std::uint64_t target = shared.frames + std::uint64_t(count > 0 ? count : 0);
-  shared.changed.wait(lock, [&] { return shared.frames >= target || !shared.loopRunning; });
+  waitBounded(lock, [&] { return shared.frames >= target || !shared.loopRunning; }, "present the frames waited for");
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -416,7 +446,7 @@ void runOnGameThread(const std::function<void()>& run) {
       return;
     }
     shared.work.push_back(&work);
-    shared.changed.wait(lock, [&] { return work.done; });
+    waitBounded(lock, [&] { return work.done; }, "run the work given to runOnGameThread");
   }
   if (work.error) std::rethrow_exception(work.error);
 }
@@ -440,12 +470,12 @@ int resetFailures() {
 bool screenshot(const std::string& pngPath) {
   if (onGameThread()) return false;  // it would wait for a frame that this thread has to run
   std::unique_lock<std::mutex> lock(shared.mutex);
-  shared.changed.wait(lock, [] { return !shared.screenshotPending || !shared.loopRunning; });
+  waitBounded(lock, [] { return !shared.screenshotPending || !shared.loopRunning; }, "take the screenshot before");
   if (!shared.loopRunning) return false;
   shared.screenshotPath = pngPath;
   shared.screenshotPending = true;
   const std::uint64_t taken = shared.screenshotsTaken;
-  shared.changed.wait(lock, [&] { return shared.screenshotsTaken != taken || !shared.loopRunning; });
+  waitBounded(lock, [&] { return shared.screenshotsTaken != taken || !shared.loopRunning; }, "take a screenshot");
   return shared.screenshotsTaken != taken && shared.lastScreenshotWritten;
 }
 

@@ -38,6 +38,10 @@ struct Options {
   // borderless popup of the client size at the screen's corner. The device
   // itself stays a windowed one, which is all a desktop under Xvfb offers.
   bool fullScreen = false;
+  // The longest a caller waits on the game thread (for a frame, for work it
+  // gave it, for its end at stop()). A game thread that has not answered by
+  // then is stuck: the program reports the wait and ends with code 3.
+  int waitLimitMs = 30000;
 };
 
 // Starts the game thread: it creates the window, the device and the input

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,25 @@ std::string pluginFolder(const char* name);  // "test", "missing-export"
 
 // A settings file as the add-on writes it, for tests that start from one.
 std::string settingsDocument(bool isFirstTimeUser);
+
+// Removes a folder with everything in it.
+void removeFolder(const std::string& path);
+
+// Runs the cases matching `filter` (disabled ones included) in a new process
+// of this test program, with the given variables set in its environment, and
+// waits for it up to `timeoutMs` (then ends it). Its output is copied into
+// this test's output. `passed` lists the cases that ran to the end and
+// passed, as the child itself reports them: a filter that matches nothing, a
+// skipped case, a failed one or a child that never got that far passes none.
+struct ChildRun {
+  std::vector<std::string> passed;
+  DWORD exitCode = 0;
+  std::string output;
+  DWORD milliseconds = 0;  // from start to end
+};
+ChildRun runChildTest(const std::string& filter,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {},
+                      int timeoutMs = 90000);
 
 class GameTest : public ::testing::Test {
  protected:
@@ -50,6 +70,8 @@ class GameTest : public ::testing::Test {
   void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
   void typeText(const std::string& text);  // WM_CHAR per character
 
+  // Made by startGame(); removed after a test that passed (a failed test's
+  // is kept for a look).
   std::string workingDirectory;
   std::string settingsFile() const { return workingDirectory + "\\VellmarEd\\VellmarEd.xml"; }
   std::string readSettingsFile() const;
@@ -58,6 +80,7 @@ class GameTest : public ::testing::Test {
   ProbeItemsFunction probeItems = nullptr;
   ProbeStateFunction probeState = nullptr;
   bool started = false;
+  bool madeWorkingDirectory = false;
 };
 
 }  // namespace e2e
