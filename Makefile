@@ -1,11 +1,12 @@
-# The two commands: `make demo` and `make test`. Both set the machine up,
-# configure and build first.
+# The commands: `make demo`, `make test` and `make soak` (the long runs that
+# `make test` leaves out: 2,000 kills of a saving program and a thousand device
+# resets, with their figures). All set the machine up, configure and build first.
 JOBS  ?= $(shell nproc)
 HOST  := build/host
 WIN   := build/win
 FONTPACK := $(CURDIR)/$(HOST)/tools/fontpack/fontpack
 
-.PHONY: all setup configure build test demo bench fuzz clean
+.PHONY: all setup configure build test soak demo bench fuzz clean
 
 all: build
 
@@ -25,7 +26,10 @@ build: configure
 
 test: build
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS) -LE soak
+
+soak: build
+	ctest --test-dir $(WIN) --verbose -L soak
 
 demo: build
 	scripts/demo
