@@ -96,7 +96,10 @@ bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
 
 template <class Done>
 void waitBounded(std::unique_lock<std::mutex>& lock, Done done, const char* what) {
-  if (!shared.changed.wait_for(lock, std::chrono::milliseconds(options.waitLimitMs), done)) endStuck(what);
+  if (options.waitLimitMs <= 0)
+    shared.changed.wait(lock, done);
+  else if (!shared.changed.wait_for(lock, std::chrono::milliseconds(options.waitLimitMs), done))
+    endStuck(what);
 }
 
 // --- [SECTION] Hook host -----------------------------------------------------

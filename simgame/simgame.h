@@ -41,6 +41,7 @@ struct Options {
   // The longest a caller waits on the game thread (for a frame, for work it
   // gave it, for its end at stop()). A game thread that has not answered by
   // then is stuck: the program reports the wait and ends with code 3.
+  // 0: no limit (simgame.exe, whose game may wait on a message box).
   int waitLimitMs = 30000;
 };
 

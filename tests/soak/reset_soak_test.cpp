@@ -26,7 +26,7 @@ int resetsToRun() {
 
 constexpr int warmUpResets = 100;  // the heap and the driver reach their steady size
 constexpr DWORD handleGrowthAllowed = 8;
-constexpr SIZE_T memoryGrowthAllowed = 4 * 1024 * 1024;
+constexpr SIZE_T memoryGrowthAllowed = 1024 * 1024;
 
 struct Figures {
   DWORD handles = 0;           // open kernel handles, counted one by one
