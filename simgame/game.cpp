@@ -81,14 +81,16 @@ std::atomic<DWORD> threadId{0};
 
 bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
 
-// Every wait of another thread on the game thread ends within the options'
+// Every wait of another thread on the game thread ends within the wait
 // limit. A game thread that has not answered by then is stuck (a deadlock
 // with a callback or with the waiting thread), and no one can join it: the
 // program says which wait it was and ends at once with code 3.
+std::atomic<int> waitLimitMs{30000};
+
 [[noreturn]] void endStuck(const char* what) {
   std::fflush(stdout);
   std::fprintf(stderr, "simgame: the game thread did not %s within %d ms; it is stuck\n", what,
-               options.waitLimitMs);
+               waitLimitMs.load());
   std::fflush(stderr);
   TerminateProcess(GetCurrentProcess(), 3);
   for (;;) Sleep(INFINITE);
@@ -96,9 +98,10 @@ bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
 
 template <class Done>
 void waitBounded(std::unique_lock<std::mutex>& lock, Done done, const char* what) {
-  if (options.waitLimitMs <= 0)
+  const int limit = waitLimitMs.load();
+  if (limit <= 0)
     shared.changed.wait(lock, done);
-  else if (!shared.changed.wait_for(lock, std::chrono::milliseconds(options.waitLimitMs), done))
+  else if (!shared.changed.wait_for(lock, std::chrono::milliseconds(limit), done))
     endStuck(what);
 }
 
@@ -393,6 +396,8 @@ bool loadHookHost() {
   if (!onGameThread()) waitFrames(2);
   return true;
 }
+
+void setWaitLimit(int milliseconds) { waitLimitMs.store(milliseconds); }
 
 void stop() {
   stopRequested.store(true);

@@ -38,12 +38,14 @@ struct Options {
   // borderless popup of the client size at the screen's corner. The device
   // itself stays a windowed one, which is all a desktop under Xvfb offers.
   bool fullScreen = false;
-  // The longest a caller waits on the game thread (for a frame, for work it
-  // gave it, for its end at stop()). A game thread that has not answered by
-  // then is stuck: the program reports the wait and ends with code 3.
-  // 0: no limit (simgame.exe, whose game may wait on a message box).
-  int waitLimitMs = 30000;
 };
+
+// The longest a caller waits on the game thread (for its first frame, for a
+// frame, for work it gave it, for its end at stop()): 30 s unless set. A game
+// thread that has not answered by then is stuck: the program reports the
+// wait and ends with code 3. 0: no limit (simgame.exe, whose game may wait
+// on a message box).
+void setWaitLimit(int milliseconds);
 
 // Starts the game thread: it creates the window, the device and the input
 // devices, loads the plug-ins and runs the frame loop. Returns once the first

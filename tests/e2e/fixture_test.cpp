@@ -84,8 +84,8 @@ TEST_F(GameFixtureChild, DISABLED_WaitsOnAStuckGameThread) {
   if (wait == nullptr) GTEST_SKIP() << "runs inside AStuckGameThreadEndsTheTestWithinTheLimitNamingTheWait";
   simgame::Options options;
   options.pluginFolder = "no plug-ins";
-  options.waitLimitMs = childWaitLimitMs;
   startGame(options);
+  simgame::setWaitLimit(childWaitLimitMs);
   ASSERT_NE(SetWindowsHookExA(WH_GETMESSAGE, blockingHook, nullptr, simgame::gameThreadId()), nullptr);
   // The hook may reach the game thread a few messages late: post until it blocks.
   for (int tries = 0; tries < 100 && WaitForSingleObject(blocked, 50) != WAIT_OBJECT_0; ++tries)
