@@ -29,7 +29,7 @@ test: build
 	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS) -LE soak
 
 soak: build
-	ctest --test-dir $(WIN) --verbose -L soak
+	ctest --test-dir $(WIN) --verbose -L soak -j 2
 
 demo: build
 	scripts/demo
