@@ -161,13 +161,13 @@ constexpr float postPeriod = 25.0f;
 constexpr float postHalfWidth = 0.08f;
 constexpr float postHeight = 1.0f;
 constexpr float postBand = 0.22f;  // the dark band at the top
-constexpr float roadBehind = 300.0f, roadAhead = 2500.0f;
-// The edges of the ground's cells along the road and across it (the road is
-// drawn over the middle column).
+constexpr float roadBehind = 300.0f, roadAhead = 2500.0f;  // both edges of groundRows
+// The edges of the ground's cells along the road and across it; the middle
+// column is the road.
 constexpr float groundRows[] = {-2500, -300, -100, -30, -10, 0, 10, 25, 50, 100, 200, 400, 800, 1500, 2500};
 constexpr float groundColumns[] = {-2500, -800, -200, -50, -15, -roadHalfWidth,
                                    roadHalfWidth, 15, 50, 200, 800, 2500};
-constexpr float itemsBehind = 60.0f, itemsAhead = 500.0f;  // markings and posts drawn
+constexpr float itemsBehind = 60.0f, itemsAhead = 320.0f;  // markings and posts drawn
 
 // Where the first of a repeating item lies, behind the car, after `travel`.
 float firstOf(float period, float travel) {
@@ -209,7 +209,7 @@ struct Geometry {
     flat.insert(flat.end(), {a, b, d, a, d, e});
   }
 
-  // An axis-aligned box, all six faces.
+  // An axis-aligned box; its bottom only when it stands above the road.
   void addBox(float x0, float x1, float y0, float y1, float z0, float z1, std::uint32_t rgb) {
     const D3DCOLOR c = opaque(rgb);
     auto face = [&](const float (&p)[4][3], float nx, float ny, float nz) {
@@ -222,7 +222,7 @@ struct Geometry {
     face({{x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}}, -1, 0, 0);  // left
     face({{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, 1, 0, 0);   // right
     face({{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, 0, 1, 0);   // top
-    face({{x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}}, 0, -1, 0);  // bottom
+    if (y0 > 0.0f) face({{x0, y0, z1}, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}}, 0, -1, 0);  // bottom
   }
 
   // The grass and the road are cut into cells that grow with the distance,
@@ -230,10 +230,12 @@ struct Geometry {
   void addGround(float travel) {
     for (std::size_t i = 0; i + 1 < std::size(groundRows); ++i) {
       const float z0 = groundRows[i], z1 = groundRows[i + 1];
-      for (std::size_t j = 0; j + 1 < std::size(groundColumns); ++j)
-        addFlat(groundColumns[j], groundColumns[j + 1], z0, z1, grassColour);
-      if (z0 < -roadBehind || z1 > roadAhead) continue;
-      addFlat(-roadHalfWidth, roadHalfWidth, z0, z1, roadColour);
+      const bool road = z0 >= -roadBehind && z1 <= roadAhead;
+      for (std::size_t j = 0; j + 1 < std::size(groundColumns); ++j) {
+        const bool underRoad = groundColumns[j] == -roadHalfWidth;
+        addFlat(groundColumns[j], groundColumns[j + 1], z0, z1, road && underRoad ? roadColour : grassColour);
+      }
+      if (!road) continue;
       for (float side : {-1.0f, 1.0f})
         addFlat(side * edgeLineX - lineHalfWidth, side * edgeLineX + lineHalfWidth, z0, z1, markingColour);
     }
@@ -307,7 +309,7 @@ const RenderState sceneRenderStates[] = {
     {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
     {D3DRS_DEPTHBIAS, 0},
     {D3DRS_SLOPESCALEDEPTHBIAS, 0},
-    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_CULLMODE, D3DCULL_CCW},  // every face is wound clockwise seen from outside
     {D3DRS_FILLMODE, D3DFILL_SOLID},
     {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
     {D3DRS_FOGENABLE, FALSE},
