@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include <d3d9.h>
@@ -211,6 +212,9 @@ struct Geometry {
 
   // An axis-aligned box; its bottom only when it stands above the road.
   void addBox(float x0, float x1, float y0, float y1, float z0, float z1, std::uint32_t rgb) {
+    if (x0 > x1) std::swap(x0, x1);  // the faces below are wound for the lower corner first
+    if (y0 > y1) std::swap(y0, y1);
+    if (z0 > z1) std::swap(z0, z1);
     const D3DCOLOR c = opaque(rgb);
     auto face = [&](const float (&p)[4][3], float nx, float ny, float nz) {
       LitVertex v[4];

@@ -1,5 +1,6 @@
 // The simulated game's picture: what each of the scene's inputs does to it,
 // seen in screenshots of the running game with the inputs put in place.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -178,13 +179,47 @@ TEST_F(SceneTest, EachInputChangesItsPartOfThePicture) {
   EXPECT_LT(difference(base, shoot(baseInputs()), whole), 0.5);
 }
 
-// [SECTION] Projection
+// [SECTION] Camera straight behind the car, and the projection
 
-TEST_F(SceneTest, ProjectionForTheWindowsRatioKeepsTheCarsProportions) {
+// How far the left half of the picture is from the mirrored right half: the
+// largest mean difference over a block of 16 x 16 pixels, 0 to 255. Each
+// pixel is matched with the closest of its mirror pixel and that one's two
+// neighbours in the row, since the rasteriser's fill rule can put a mirrored
+// edge one pixel off.
+double asymmetry(const Picture& p) {
+  constexpr int block = 16;
+  auto mismatch = [&](int x, int y) {
+    int best = 3 * 255;
+    for (int mx = p.width - 2 - x; mx <= p.width - x; ++mx) {
+      if (mx < 0 || mx >= p.width) continue;
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d += std::abs(int(p.at(x, y)[c]) - int(p.at(mx, y)[c]));
+      best = std::min(best, d);
+    }
+    return best;
+  };
+  double worst = 0;
+  for (int by = 0; by + block <= p.height; by += block) {
+    for (int bx = 0; bx + block <= p.width / 2; bx += block) {
+      double sum = 0;
+      for (int y = by; y < by + block; ++y)
+        for (int x = bx; x < bx + block; ++x) sum += mismatch(x, y);
+      worst = std::max(worst, sum / (3.0 * block * block));
+    }
+  }
+  return worst;
+}
+
+TEST_F(SceneTest, PictureBehindTheCarIsSymmetricAndDrawnForTheGamesRatio) {
+  // Straight behind the car on a straight road, under a sun that stands
+  // behind it, the two halves of the picture mirror each other.
+  scene::Inputs inputs = baseInputs();
+  const Picture straight = shoot(inputs);
+  EXPECT_LT(asymmetry(straight), 3.0);
+
   // Drawn for 4:3 into the 16:9 back buffer the picture is stretched across
   // by 16:9 over 4:3; drawn for 16:9 it is not.
-  scene::Inputs inputs = baseInputs();
-  const Box undistorted = carBox(shoot(inputs));
+  const Box undistorted = carBox(straight);
   inputs.view.aspect = 4.0f / 3.0f;
   const Box stretched = carBox(shoot(inputs));
   ASSERT_GT(undistorted.width(), 20);
@@ -192,6 +227,15 @@ TEST_F(SceneTest, ProjectionForTheWindowsRatioKeepsTheCarsProportions) {
   EXPECT_NEAR(double(stretched.width()) / undistorted.width(), (16.0 / 9.0) / (4.0 / 3.0), 0.05);
   EXPECT_NEAR(stretched.height(), undistorted.height(), 2);
   EXPECT_NEAR((stretched.left + stretched.right) * 0.5, pictureWidth * 0.5, 2.0) << "the car stays centred";
+
+  // The game draws for the ratio r that its picture width r x 480 at
+  // 0x8AE8F8 says: 640 as shipped, 853.3333 once fitted to a 1280 x 720
+  // client area.
+  scene::stopOverridingInputs();
+  auto& pictureWidthAt480 = *reinterpret_cast<volatile float*>(0x8AE8F8);
+  EXPECT_NEAR(scene::inputsForFrame(0.0f).view.aspect, 4.0f / 3.0f, 1e-6f);
+  pictureWidthAt480 = 853.3333f;
+  EXPECT_NEAR(scene::inputsForFrame(0.0f).view.aspect, 16.0f / 9.0f, 1e-6f);
 }
 
 // [SECTION] Inputs out of range
