@@ -30,14 +30,16 @@ constexpr float farthestCamera = 1000.0f;  // distance and height stay within th
 
 float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 float clampTo(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
+// An angle as the same angle from -180 up to 180 degrees.
+float wrappedDegrees(float degrees) { return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f); }
 
 View usableView(const View& in) {
   View view;
   view.fovDegrees = clampTo(finiteOr(in.fovDegrees, defaultView.fovDegrees), 1.0f, 170.0f);
   view.distance = clampTo(finiteOr(in.distance, defaultView.distance), -farthestCamera, farthestCamera);
   view.height = clampTo(finiteOr(in.height, defaultView.height), minimumEyeHeight, farthestCamera);
-  view.angleDegrees = std::fmod(finiteOr(in.angleDegrees, defaultView.angleDegrees), 360.0f);
-  view.tiltDegrees = std::fmod(finiteOr(in.tiltDegrees, defaultView.tiltDegrees), 360.0f);
+  view.angleDegrees = wrappedDegrees(finiteOr(in.angleDegrees, defaultView.angleDegrees));
+  view.tiltDegrees = wrappedDegrees(finiteOr(in.tiltDegrees, defaultView.tiltDegrees));
   view.aspect = std::isfinite(in.aspect) && in.aspect >= 0.01f && in.aspect <= 100.0f ? in.aspect : designAspect;
   return view;
 }

@@ -278,6 +278,11 @@ TEST_F(SceneTest, InputsOutOfRangeStillGiveAPicture) {
     EXPECT_GT(notHaze, 100) << c.name;
     EXPECT_TRUE(simgame::running()) << c.name;
   }
+  // A whole turn more or less is the same angle.
+  scene::Inputs turned = baseInputs(), turnedBack = baseInputs();
+  turned.view.angleDegrees = 20.0f, turned.view.tiltDegrees = -10.0f;
+  turnedBack.view.angleDegrees = -340.0f, turnedBack.view.tiltDegrees = 350.0f;
+  EXPECT_LT(difference(shoot(turned), shoot(turnedBack), {"whole picture", 0.0f, 0.0f, 1.0f, 1.0f}), 0.5);
 }
 
 // [SECTION] Device states
