@@ -34,7 +34,8 @@ struct View {
   // Swings the camera around the car; positive goes round to its left, so it
   // looks at the car from behind and left.
   float angleDegrees;
-  // Tilts the view up (positive) or down from where the camera aims.
+  // Tilts the view up (positive) or down from where the camera aims: a point
+  // 6 m ahead of the car and 0.7 m above the road.
   float tiltDegrees;
   // Width over height of the picture the projection is made for.
   float aspect;
