@@ -1,11 +1,12 @@
 # The two commands: `make demo` and `make test`. Both set the machine up,
-# configure and build first.
+# configure and build first, as do `make play` (the add-on in the simulated
+# game, in a window on the current display) and `make dist` (the release zip).
 JOBS  ?= $(shell nproc)
 HOST  := build/host
 WIN   := build/win
 FONTPACK := $(CURDIR)/$(HOST)/tools/fontpack/fontpack
 
-.PHONY: all setup configure build test demo bench fuzz clean
+.PHONY: all setup configure build test demo play dist bench fuzz clean
 
 all: build
 
@@ -30,6 +31,12 @@ test: build
 demo: build
 	scripts/demo
 
+play: build
+	scripts/play
+
+dist: build
+	scripts/dist $(WIN) dist
+
 bench: build
 	scripts/bench
 
@@ -37,4 +44,4 @@ fuzz: build
 	scripts/fuzz
 
 clean:
-	rm -rf build
+	rm -rf build dist

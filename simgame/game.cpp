@@ -16,8 +16,10 @@
 #include <mutex>
 #include <thread>
 
+#include "daylight.h"
 #include "game_memory.h"
 #include "internal.h"
+#include "lap.h"
 #include "quenlock_host.h"
 #include "scene.h"
 #include "scene_inputs.h"
@@ -300,6 +302,7 @@ void gameThreadMain() {
   loadPluginsAtStart();
   link.sync();
   memory::configureDisplay(options.fullScreen, options.clientWidth, options.clientHeight);
+  daylight::scheduleWorldLoad(options);
   HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow,
                                          options.fullScreen);
   if (!window) return setStartState(StartState::failed);
@@ -351,6 +354,7 @@ bool start(const Options& startOptions) {
     return false;
   }
   options = startOptions;
+  lap::setDriving(options.driveLap);
   pluginFolder = detail::resolvePluginFolder(options.pluginFolder);
   gameThread = new std::thread(gameThreadEntry);
   std::unique_lock<std::mutex> lock(shared.mutex);

@@ -17,6 +17,9 @@
 
 #include <d3d9.h>
 
+#include "daylight.h"
+#include "dashboard.h"
+
 namespace simgame::scene {
 namespace {
 
@@ -494,6 +497,13 @@ void draw(IDirect3DDevice9* device, int width, int height, const View& requested
   drawTriangles(device, litFormat, geometry.flat);
   device->SetRenderState(D3DRS_ZENABLE, depth ? D3DZB_TRUE : D3DZB_FALSE);
   drawTriangles(device, litFormat, geometry.solid);
+
+  // The game's own gauges lie flat over the picture.
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_FOGENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+  device->SetFVF(skyFormat);
+  dashboard::drawGameGauges(device, width, height);
 }
 
 }  // namespace simgame::scene

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <optional>
 
+#include "chase_cameras.h"
+#include "daylight.h"
 #include "game_memory.h"
 #include "windowed_mode.h"
 
@@ -26,24 +28,32 @@ float pictureAspect() {
 // its pairs.
 View viewFromGame() {
   View view = defaultView;
-  // view.fovDegrees   = the record's FOV (+0x38)
-  // view.distance     = the record's LAG (+0x28)
-  // view.height       = the record's HEIGHT (+0x48)
-  // view.angleDegrees = the record's ANGLE (+0x18)
-  // view.tiltDegrees  = the record's LATEOFFSET (+0x58)
+  if (const memory::ChaseCameraRecord* camera = cameras::current()) {
+    view.fovDegrees = camera->fieldOfView[0];
+    view.distance = -camera->followDistance[0];  // the game keeps the distance behind the car negative
+    view.height = camera->eyeHeight[0];
+    view.angleDegrees = camera->yawDegrees[0];
+    view.tiltDegrees = camera->pitchDegrees[0];
+  }
   view.aspect = pictureAspect();
   return view;
 }
 
+void copyColour(Colour& to, const float (&from)[4]) { to = {from[0], from[1], from[2], from[3]}; }
+
 // The lighting block the game renders with, and its clock.
 Lighting lightingFromGame() {
   Lighting lighting = defaultLighting;
-  // lighting.sky         = the block's fixed-function sky colour (+64)
-  // lighting.ambient     = the block's ambient colour (+32)
-  // lighting.diffuse     = the block's diffuse colour (+16)
-  // lighting.fogHaze     = the block's fog haze colour (+48)
-  // lighting.fogDistance = the block's fog distance scale (+80)
-  // lighting.timeOfDay   = the time-of-day object's clock (+0x08)
+  if (!daylight::worldLoaded()) return lighting;
+  const memory::DayClock& clock = daylight::clock();
+  lighting.timeOfDay = clock.dayFraction;
+  if (const memory::LightingValues* values = clock.currentValues) {
+    copyColour(lighting.sky, values->sky);
+    copyColour(lighting.ambient, values->ambient);
+    copyColour(lighting.diffuse, values->diffuse);
+    copyColour(lighting.fogHaze, values->haze);
+    lighting.fogDistance = values->fogDistance;
+  }
   return lighting;
 }
 

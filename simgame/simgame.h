@@ -38,6 +38,13 @@ struct Options {
   // borderless popup of the client size at the screen's corner. The device
   // itself stays a windowed one, which is all a desktop under Xvfb offers.
   bool fullScreen = false;
+  // The game's world (its day clock and lighting table, daylight.h) loads
+  // this many milliseconds after start; 0: before the first frame.
+  int worldLoadDelayMs = 0;
+  // The world never loads: the day clock's pointer stays null.
+  bool worldNeverLoads = false;
+  // Drive laps: speed, engine speed and nitrous move every frame (lap.h).
+  bool driveLap = false;
 };
 
 // Starts the game thread: it creates the window, the device and the input

@@ -1,6 +1,9 @@
 #include <initializer_list>
 
+#include "editors/camera_editor.h"
 #include "editors/car_configurator.h"
+#include "editors/time_of_day_editor.h"
+#include "hud/custom_hud.h"
 #include "menu/menu_item.h"
 #include "startup/globals.h"
 #include "startup/startup.h"
@@ -10,7 +13,11 @@ using Extensions::InGameMenu::_BaseInGameMenuItem;
 void createMenuItems() {
   // Each item exists once, constructed the first time this runs.
   static Extensions::InGameMenu::CarConfigurator carConfigurator;
-  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator};
+  static Extensions::InGameMenu::CameraEditor cameraEditor;
+  static Extensions::InGameMenu::CustomHUD customHUD;
+  static Extensions::InGameMenu::TimeOfDayEditor timeOfDayEditor;
+  const std::initializer_list<_BaseInGameMenuItem*> itemsInButtonOrder = {&carConfigurator, &cameraEditor, &customHUD,
+                                                                          &timeOfDayEditor};
   for (_BaseInGameMenuItem* item : itemsInButtonOrder) menuItems.append(item);
 
   for (_BaseInGameMenuItem* item : menuItems) {

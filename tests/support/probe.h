@@ -10,6 +10,7 @@ struct ProbeItem {
   float minX, minY, maxX, maxY;  // in client coordinates
   char label[128];
   char window[64];  // the window the item was drawn in
+  std::uint32_t scopeId;  // the top of the window's ID stack when the item was added
 };
 
 struct ProbeState {
@@ -36,8 +37,54 @@ struct ProbeState {
 // Copies up to `capacity` items of the last completed frame; returns how many
 // there were.
 using ProbeItemsFunction = int(__cdecl*)(ProbeItem* items, int capacity);
+// Copies the text that the last completed frame rendered (labels, texts and
+// the values that widgets show, one line per row of widgets) as a
+// zero-terminated string of at most `capacity` bytes; returns its full length.
+// Text drawn after a popup or a second top-level window has ended is missing.
+using ProbeTextFunction = int(__cdecl*)(char* text, int capacity);
 // Fills the state; call it between frames (on the game thread).
 using ProbeStateFunction = void(__cdecl*)(ProbeState* state);
 
 constexpr const char* probeItemsExport = "VellmarEdProbe_items";
 constexpr const char* probeStateExport = "VellmarEdProbe_state";
+constexpr const char* probeTextExport = "VellmarEdProbe_text";
+
+// --- The custom HUD ----------------------------------------------------------
+// One vertex of the "##HUD" window's draw list, position in client
+// coordinates, colour packed R | G << 8 | B << 16 | A << 24.
+struct ProbeVertex {
+  float x, y;
+  float u, v;
+  std::uint32_t colour;
+};
+
+// The HUD's switches and its sixteen colours (RGBA floats), in the order of
+// the HUD colour preset: RPMGauge_BackColour, the normal range's background,
+// its gradient end, foreground, its gradient end, the red range's four in
+// the same order, the needle, the speed display's filler, value and unit
+// texts, NOSBar_Background_Colour, the nitrous bar's background and
+// foreground.
+struct ProbeHud {
+  bool isHUDEnabled;
+  bool drawGradients;
+  bool clearBackgroundColours;
+  float colours[16][4];
+};
+
+// Copies up to `capacity` vertices of the "##HUD" window as the last
+// completed frame left them; returns how many there were, or -1 when that
+// frame began no such window.
+using ProbeHudVerticesFunction = int(__cdecl*)(ProbeVertex* vertices, int capacity);
+// Reads the HUD's switches and colours into `hud`, or with `write` sets them
+// from it; false when there is no HUD item. Call it between frames.
+using ProbeHudFunction = bool(__cdecl*)(ProbeHud* hud, bool write);
+// The texture rectangle (u0, v0, u1, v1) of `codepoint` in font `font`;
+// false when the overlay has no such font.
+using ProbeGlyphFunction = bool(__cdecl*)(int font, unsigned codepoint, float* uv);
+// The ID the widget library gives `label` inside the ID scope `scopeId`.
+using ProbeHashFunction = std::uint32_t(__cdecl*)(const char* label, std::uint32_t scopeId);
+
+constexpr const char* probeHudVerticesExport = "VellmarEdProbe_hudVertices";
+constexpr const char* probeHudExport = "VellmarEdProbe_hud";
+constexpr const char* probeGlyphExport = "VellmarEdProbe_glyph";
+constexpr const char* probeHashExport = "VellmarEdProbe_hash";

@@ -2,9 +2,11 @@
 // every item while its context's TestEngineHookItems is set.
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "imgui.h"
+#include "hud/custom_hud.h"
 #include "imgui_internal.h"
 #include "menu/main_menu.h"
 #include "overlay/overlay.h"
@@ -16,6 +18,12 @@ namespace {
 
 std::mutex probeMutex;
 std::vector<ProbeItem> currentFrame, lastFrame;
+std::vector<ProbeVertex> hudVertices;
+bool hudDrawn = false;
+// The text the frame rendered, as the library's log to the clipboard gathers
+// it: begun after each NewFrame, handed over when a top-level window ends.
+std::string currentText, lastText;
+void (*systemSetClipboardText)(void* user, const char* text) = nullptr;
 int lastFrameCount = -1;
 int contextsCreated = 0;
 ImGuiContext* hookedContext = nullptr;
@@ -42,21 +50,56 @@ void addWindows(ImGuiContext* context) {
   }
 }
 
+// The "##HUD" window's vertices, when the frame began it.
+void copyHudVertices(ImGuiContext* context) {
+  hudVertices.clear();
+  hudDrawn = false;
+  for (ImGuiWindow* window : context->Windows) {
+    if (!window->Active || std::strcmp(window->Name, "##HUD") != 0) continue;
+    hudDrawn = true;
+    for (const ImDrawVert& vertex : window->DrawList->VtxBuffer)
+      hudVertices.push_back({vertex.pos.x, vertex.pos.y, vertex.uv.x, vertex.uv.y, vertex.col});
+  }
+}
+
+// The log's text arrives here when logging finishes; any other clipboard
+// text goes to the system's clipboard as before.
+void takeLoggedText(void* user, const char* text) {
+  ImGuiContext& g = *GImGui;
+  if (g.LogEnabled && g.LogType == ImGuiLogType_Clipboard) {
+    std::lock_guard<std::mutex> lock(probeMutex);
+    currentText += text;
+  } else if (systemSetClipboardText) {
+    systemSetClipboardText(user, text);
+  }
+}
+
 void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
   std::lock_guard<std::mutex> lock(probeMutex);
   switch (hook->Type) {
     case ImGuiContextHookType_NewFramePre:
       currentFrame.clear();
+      currentText.clear();
+      break;
+    case ImGuiContextHookType_NewFramePost:
+      // Depth 0: logging opens no tree node by itself.
+      if (!context->LogEnabled) ImGui::LogBegin(ImGuiLogType_Clipboard, 0);
       break;
     case ImGuiContextHookType_EndFramePost:
       addWindows(context);
+      copyHudVertices(context);
       lastFrame = currentFrame;
+      lastText = currentText;
       lastFrameCount = context->FrameCount;
       break;
     case ImGuiContextHookType_Shutdown:
       hookedContext = nullptr;
       lastFrame.clear();
       currentFrame.clear();
+      hudVertices.clear();
+      hudDrawn = false;
+      lastText.clear();
+      currentText.clear();
       break;
     default:
       break;
@@ -68,8 +111,12 @@ void hookContext(ImGuiContext* context) {
   if (hookedContext == context) return;
   hookedContext = context;
   ++contextsCreated;
-  for (ImGuiContextHookType type : {ImGuiContextHookType_NewFramePre, ImGuiContextHookType_EndFramePost,
-                                    ImGuiContextHookType_Shutdown}) {
+  if (context->IO.SetClipboardTextFn != takeLoggedText) {
+    systemSetClipboardText = context->IO.SetClipboardTextFn;
+    context->IO.SetClipboardTextFn = takeLoggedText;
+  }
+  for (ImGuiContextHookType type : {ImGuiContextHookType_NewFramePre, ImGuiContextHookType_NewFramePost,
+                                    ImGuiContextHookType_EndFramePost, ImGuiContextHookType_Shutdown}) {
     ImGuiContextHook hook;
     hook.Type = type;
     hook.Callback = onContextHook;
@@ -92,6 +139,7 @@ void ImGuiTestEngineHook_ItemAdd(ImGuiContext* context, const ImRect& bb, ImGuiI
   item.maxY = bb.Max.y;
   if (ImGuiWindow* window = context->CurrentWindow) {
     copyText(item.window, sizeof item.window, window->Name);
+    item.scopeId = window->IDStack.back();
     // The title bar's buttons carry no label of their own.
     if (id == ImHashStr("#CLOSE", 0, window->ID)) copyText(item.label, sizeof item.label, "#CLOSE");
     if (id == ImHashStr("#COLLAPSE", 0, window->ID)) copyText(item.label, sizeof item.label, "#COLLAPSE");
@@ -115,6 +163,17 @@ extern "C" __declspec(dllexport) int __cdecl VellmarEdProbe_items(ProbeItem* ite
   std::lock_guard<std::mutex> lock(probeMutex);
   const int n = static_cast<int>(lastFrame.size());
   for (int i = 0; i < n && i < capacity; ++i) items[i] = lastFrame[i];
+  return n;
+}
+
+extern "C" __declspec(dllexport) int __cdecl VellmarEdProbe_text(char* text, int capacity) {
+  std::lock_guard<std::mutex> lock(probeMutex);
+  const int n = static_cast<int>(lastText.size());
+  if (capacity > 0) {
+    const int copied = n < capacity - 1 ? n : capacity - 1;
+    std::memcpy(text, lastText.data(), copied);
+    text[copied] = 0;
+  }
   return n;
 }
 
@@ -144,4 +203,86 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),
                        reinterpret_cast<void*>(&keyboardStateFilter), reinterpret_cast<void*>(&mouseStateFilter)};
   std::memcpy(state->callbacks, callbacks, sizeof callbacks);
+}
+
+// [SECTION] The custom HUD
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using Extensions::InGameMenu::CustomHUD;
+using HUDColour = ImVec4 Settings::HUDColourPreset::*;
+const HUDColour hudColours[16] = {
+    &Settings::HUDColourPreset::RPMGauge_BackColour,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Background_Colour,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Background_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Foreground_Colour,
+    &Settings::HUDColourPreset::RPMGauge_NormalRange_Foreground_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Background_Colour,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Background_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Foreground_Colour,
+    &Settings::HUDColourPreset::RPMGauge_Redline_Foreground_Colour_GradientEnd,
+    &Settings::HUDColourPreset::RPMGauge_Needle_Foreground_Colour,
+    &Settings::HUDColourPreset::SpeedDisplay_FillerText_Colour,
+    &Settings::HUDColourPreset::SpeedDisplay_ValueText_Colour,
+    &Settings::HUDColourPreset::SpeedDisplay_UnitTypeText_Colour,
+    &Settings::HUDColourPreset::NOSBar_Background_Colour,
+    &Settings::HUDColourPreset::NOSBar_Value_Background_Colour,
+    &Settings::HUDColourPreset::NOSBar_Value_Foreground_Colour,
+};
+
+CustomHUD* findHud() {
+  for (Extensions::InGameMenu::_BaseInGameMenuItem* item : menuItems) {
+    if (auto* hud = dynamic_cast<CustomHUD*>(item)) return hud;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int __cdecl VellmarEdProbe_hudVertices(ProbeVertex* vertices, int capacity) {
+  std::lock_guard<std::mutex> lock(probeMutex);
+  if (!hudDrawn) return -1;
+  const int n = static_cast<int>(hudVertices.size());
+  for (int i = 0; i < n && i < capacity; ++i) vertices[i] = hudVertices[i];
+  return n;
+}
+
+extern "C" __declspec(dllexport) bool __cdecl VellmarEdProbe_hud(ProbeHud* probe, bool write) {
+  CustomHUD* hud = findHud();
+  if (!hud) return false;
+  Settings::HUDColourPreset& colours = hud->currentColours;
+  if (write) {
+    hud->isHUDEnabled = probe->isHUDEnabled;
+    colours.DrawGradients = probe->drawGradients;
+    colours.ClearBackgroundColours = probe->clearBackgroundColours;
+    for (int i = 0; i < 16; ++i) {
+      const float* c = probe->colours[i];
+      colours.*hudColours[i] = ImVec4(c[0], c[1], c[2], c[3]);
+    }
+    return true;
+  }
+  probe->isHUDEnabled = hud->isHUDEnabled;
+  probe->drawGradients = colours.DrawGradients;
+  probe->clearBackgroundColours = colours.ClearBackgroundColours;
+  for (int i = 0; i < 16; ++i) {
+    const ImVec4& c = colours.*hudColours[i];
+    const float values[4] = {c.x, c.y, c.z, c.w};
+    std::memcpy(probe->colours[i], values, sizeof values);
+  }
+  return true;
+}
+
+extern "C" __declspec(dllexport) bool __cdecl VellmarEdProbe_glyph(int font, unsigned codepoint, float* uv) {
+  ImGuiContext* context = ImGui::GetCurrentContext();
+  if (!context || font < 0 || font >= context->IO.Fonts->Fonts.Size) return false;
+  const ImFontGlyph* glyph = context->IO.Fonts->Fonts[font]->FindGlyphNoFallback(static_cast<ImWchar>(codepoint));
+  if (!glyph) return false;
+  const float values[4] = {glyph->U0, glyph->V0, glyph->U1, glyph->V1};
+  std::memcpy(uv, values, sizeof values);
+  return true;
+}
+
+extern "C" __declspec(dllexport) std::uint32_t __cdecl VellmarEdProbe_hash(const char* label, std::uint32_t scopeId) {
+  return ImHashStr(label, 0, scopeId);
 }

@@ -1,0 +1,366 @@
+#include "editors/time_of_day_editor.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <windows.h>
+
+#include "imgui_internal.h"
+#include "memory/memory.h"
+
+namespace Extensions::InGameMenu {
+namespace {
+
+// pointer: the game's time-of-day object; null until the game's world exists.
+constexpr std::uintptr_t timeOfDayPointer = 0x9B392C;
+// The same pointer, relative: the base of the chain to the lighting table.
+constexpr std::uintptr_t timeOfDayPointerRelative = 0x5B392C;
+// The chain from the time-of-day object to the word that holds the address of
+// the lighting table's first entry.
+constexpr std::uint32_t tableChain[3] = {0xEC, 0x14, 0x1C};
+// The key of the entry that ends the lighting table.
+constexpr std::uint32_t tableEndKey = 0xAAAAAAAA;
+
+constexpr DWORD pollIntervalMs = 100;
+// The time the chosen record is made active at.
+constexpr float activeTimeOfDay = 0.5f;
+
+// The orbit angles are shown in degrees and stored in radians.
+constexpr float degreesPerRadian = 57.2957763671875f;
+constexpr float fullTurnRadians = 6.2831855f;
+constexpr float oneOver360 = 0.0027777778f;
+
+constexpr const char* clockLabelMeasure = "Time of day progression speed multiplier...";
+constexpr const char* lightingLabelMeasure = "FixedFunctionSkyColour...";
+constexpr const char* noLightingDataText = "This lighting has no lighting data.";
+
+using Data = GameTimeOfDayLightingData;
+
+// The colour rows of the data block, in the order the page shows them; the
+// sky colour at 112 comes after the five scale rows.
+struct ColourRow {
+  const char* label;
+  const char* id;
+  float (Data::*colour)[4];
+};
+const ColourRow leadingColourRows[] = {
+    {"SpecularColour", "##SpecularColour", &Data::SpecularColour},
+    {"DiffuseColour", "##DiffuseColour", &Data::DiffuseColour},
+    {"AmbientColour", "##AmbientColour", &Data::AmbientColour},
+    {"FogHazeColour", "##FogHazeColour", &Data::FogHazeColour},
+    {"FixedFunctionSkyColour", "##FixedFunctionSkyColour", &Data::FixedFunctionSkyColour},
+};
+const ColourRow fogSkyColourRow = {"FogSkyColour", "##FogSkyColour", &Data::FogSkyColour};
+
+// The five scale rows: drags with a speed, or a slider where speed is 0.
+struct ScaleRow {
+  const char* label;
+  const char* id;
+  float Data::*value;
+  float speed;
+  float minimum, maximum;
+};
+const ScaleRow scaleRows[] = {
+    {"FogDistanceScale", "##FogDistanceScale", &Data::FogDistanceScale, 10.0f, -100.0f, 1000.0f},
+    {"FogHazeColourScale", "##FogHazeColourScale", &Data::FogHazeColourScale, 10.0f, 0.0f, 1000.0f},
+    {"FogSkyColourScale", "##FogSkyColourScale", &Data::FogSkyColourScale, 10.0f, 0.0f, 1000.0f},
+    {"EnvSkyBrightness", "##EnvSkyBrightness", &Data::EnvSkyBrightness, 0.0f, 0.0f, 10.0f},
+    {"CarSpecScale", "##CarSpecScale", &Data::CarSpecScale, 0.25f, 0.0f, 100.0f},
+};
+
+// The labelled rows start their widgets in one column at `labelWidth`.
+float labelWidth = 0.0f;
+
+float measuredLabelWidth(const char* text) {
+  return ImGui::CalcTextSize(text).x + ImGui::GetStyle().WindowPadding.x;
+}
+
+void rowLabel(const char* label) {
+  ImGui::Text("%s", label);
+  ImGui::SameLine(labelWidth, -1.0f);
+}
+
+// The orbit angle in radians as whole degrees on a slider, written back in
+// radians on every draw.
+void orbitRow(const char* label, const char* id, float& radians) {
+  rowLabel(label);
+  float degrees = radians * degreesPerRadian;
+  ImGui::SliderFloat(id, &degrees, -360.0f, 360.0f, "%.0f deg");
+  const float turns = degrees * fullTurnRadians;  // rounded to float before the second factor
+  radians = turns * oneOver360;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Lighting copies
+//-----------------------------------------------------------------------------
+
+// The copies of default blocks that records which lost their own block are
+// given back by a restore, parallel to lightingEntries; made when first needed
+// and kept for the rest of the process, so that later edits of such a record
+// never reach its snapshot.
+std::vector<Data*>& restoredBlocks = *new std::vector<Data*>;
+
+void copyColour(float (&destination)[4], const float (&source)[4]) { std::memcpy(destination, source, sizeof destination); }
+
+Settings::TimeOfDayLightingPreset presetOf(const GameTimeOfDayLighting& record) {
+  Settings::TimeOfDayLightingPreset preset;
+  if (const Data* data = record.LightingData) {
+    Settings::TimeOfDayLightingDataPreset& values = preset.LightingDataPreset;
+    copyColour(values.SpecularColour, data->SpecularColour);
+    copyColour(values.DiffuseColour, data->DiffuseColour);
+    copyColour(values.AmbientColour, data->AmbientColour);
+    copyColour(values.FogHazeColour, data->FogHazeColour);
+    copyColour(values.FixedFunctionSkyColour, data->FixedFunctionSkyColour);
+    values.FogDistanceScale = data->FogDistanceScale;
+    values.FogHazeColourScale = data->FogHazeColourScale;
+    values.FogSkyColourScale = data->FogSkyColourScale;
+    values.EnvSkyBrightness = data->EnvSkyBrightness;
+    values.CarSpecScale = data->CarSpecScale;
+    copyColour(values.FogSkyColour, data->FogSkyColour);
+  }
+  preset.FogInLightScatter = record.FogInLightScatter;
+  preset.FogSunFalloff = record.FogSunFalloff;
+  return preset;
+}
+
+// A record without a block takes only the two fog values.
+void applyPreset(const Settings::TimeOfDayLightingPreset& preset, GameTimeOfDayLighting& record) {
+  if (Data* data = record.LightingData) {
+    const Settings::TimeOfDayLightingDataPreset& values = preset.LightingDataPreset;
+    copyColour(data->SpecularColour, values.SpecularColour);
+    copyColour(data->DiffuseColour, values.DiffuseColour);
+    copyColour(data->AmbientColour, values.AmbientColour);
+    copyColour(data->FogHazeColour, values.FogHazeColour);
+    copyColour(data->FixedFunctionSkyColour, values.FixedFunctionSkyColour);
+    data->FogDistanceScale = values.FogDistanceScale;
+    data->FogHazeColourScale = values.FogHazeColourScale;
+    data->FogSkyColourScale = values.FogSkyColourScale;
+    data->EnvSkyBrightness = values.EnvSkyBrightness;
+    data->CarSpecScale = values.CarSpecScale;
+    copyColour(data->FogSkyColour, values.FogSkyColour);
+  }
+  record.FogInLightScatter = preset.FogInLightScatter;
+  record.FogSunFalloff = preset.FogSunFalloff;
+}
+
+// One lighting over another: the two fog values, then the block where both
+// records have one.
+void copyLighting(GameTimeOfDayLighting& destination, const GameTimeOfDayLighting& source) {
+  if (&destination == &source) return;
+  destination.FogInLightScatter = source.FogInLightScatter;
+  destination.FogSunFalloff = source.FogSunFalloff;
+  if (destination.LightingData != nullptr && source.LightingData != nullptr)
+    copyLightingData(destination.LightingData, source.LightingData);
+}
+
+LightingSnapshot snapshotOf(const GameTimeOfDayLighting& record) {
+  LightingSnapshot snapshot;
+  snapshot.FogInLightScatter = record.FogInLightScatter;
+  snapshot.FogSunFalloff = record.FogSunFalloff;
+  if (record.LightingData != nullptr) {
+    snapshot.hasLightingData = true;
+    copyLightingData(&snapshot.lightingData, record.LightingData);
+  }
+  return snapshot;
+}
+
+// Puts record i back to its snapshot. A record that has lost its block gets
+// a kept copy of the default block; one that never had a block keeps what it
+// has now.
+void restoreEntry(std::size_t i) {
+  GameTimeOfDayLighting& record = *lightingEntries[i]->Lighting;
+  const LightingSnapshot& snapshot = defaultLightings[i];
+  if (snapshot.hasLightingData) {
+    if (record.LightingData == nullptr) {
+      if (restoredBlocks.size() < lightingEntries.size()) restoredBlocks.resize(lightingEntries.size(), nullptr);
+      if (restoredBlocks[i] == nullptr) restoredBlocks[i] = new Data(snapshot.lightingData);
+      copyLightingData(restoredBlocks[i], &snapshot.lightingData);
+      record.LightingData = restoredBlocks[i];
+    } else {
+      copyLightingData(record.LightingData, &snapshot.lightingData);
+    }
+  }
+  record.FogInLightScatter = snapshot.FogInLightScatter;
+  record.FogSunFalloff = snapshot.FogSunFalloff;
+}
+
+bool lightingNameAt(void* names, int index, const char** text) {
+  const auto& list = *static_cast<const std::vector<std::string>*>(names);
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) return false;
+  *text = list[static_cast<std::size_t>(index)].c_str();
+  return true;
+}
+
+}  // namespace
+
+std::vector<GameLightingTableEntry*>& lightingEntries = *new std::vector<GameLightingTableEntry*>;
+std::vector<LightingSnapshot>& defaultLightings = *new std::vector<LightingSnapshot>;
+
+void copyLightingData(GameTimeOfDayLightingData* destination, const GameTimeOfDayLightingData* source) {
+  const std::size_t coloursAndScales = offsetof(Data, untouched100);  // bytes 0 to 99
+  std::memcpy(destination, source, coloursAndScales);
+  copyColour(destination->FogSkyColour, source->FogSkyColour);
+}
+
+bool setupLightingInfo() {
+  if (!lightingEntries.empty()) return true;
+  const std::uintptr_t tableWord =
+      Memory::readPointer(timeOfDayPointerRelative, false, 3, tableChain[0], tableChain[1], tableChain[2]);
+  if (tableWord == 0) return false;
+  // The chain may be there before the table itself: a null table is not
+  // there yet either.
+  auto* entry = *reinterpret_cast<GameLightingTableEntry**>(tableWord);
+  if (entry == nullptr) return false;
+  for (; entry->Key != tableEndKey; ++entry) {
+    if (entry->Key == 0) continue;
+    defaultLightings.push_back(snapshotOf(*entry->Lighting));
+    lightingEntries.push_back(entry);
+  }
+  return !lightingEntries.empty();
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Menu item
+//-----------------------------------------------------------------------------
+
+void TimeOfDayEditor::loadData() {
+  while (timeOfDay == nullptr) {
+    timeOfDay = reinterpret_cast<GameTimeOfDay*>(Memory::readPointer(timeOfDayPointer, true, 0));
+    Sleep(pollIntervalMs);
+  }
+  while (!setupLightingInfo()) Sleep(pollIntervalMs);
+
+  auto& presets = Settings::settingsType.TimeOfDayLightingPresets;
+  for (std::size_t i = 0; i < lightingEntries.size(); ++i) {
+    const GameLightingTableEntry& entry = *lightingEntries[i];
+    char name[11];
+    std::snprintf(name, sizeof name, "0x%08X", static_cast<unsigned>(entry.Key));
+    lightingNames.emplace_back(name);
+    if (auto preset = presets.find(name); preset != presets.end()) applyPreset(preset->second, *entry.Lighting);
+    if (entry.Lighting == timeOfDay->ActiveLighting) selectedLightingIndex = static_cast<std::int32_t>(i);
+  }
+  selectedLighting = lightingEntries[static_cast<std::size_t>(selectedLightingIndex)]->Lighting;
+  setEnabled();
+}
+
+bool TimeOfDayEditor::displayMenuItem(const ImVec2& buttonSize) {
+  return ImGui::Button("Time of day and lighting editor", buttonSize);
+}
+
+bool TimeOfDayEditor::displayMenu() {
+  drawClockRows();
+  ImGui::Separator();
+  if (selectedLighting == nullptr) {
+    ImGui::Text("There was an issue setting up the lighting info.");
+    selectEntry(selectedLightingIndex);
+    return true;
+  }
+  drawChooser();
+  drawRestoreButton();
+  drawLightingRows();
+  return true;
+}
+
+void TimeOfDayEditor::selectEntry(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= lightingEntries.size()) return;
+  selectedLighting = lightingEntries[static_cast<std::size_t>(index)]->Lighting;
+}
+
+// The clock and the sun's default orbit, written straight into the game's
+// time-of-day object.
+void TimeOfDayEditor::drawClockRows() {
+  labelWidth = measuredLabelWidth(clockLabelMeasure);
+  ImGui::PushItemWidth(labelWidth * 0.625f);
+
+  rowLabel("Skybox animation speed multiplier");
+  ImGui::SliderFloat("##SkySpeedMult", &timeOfDay->SkyboxAnimationSpeedMultiplier, -100.0f, 100.0f, "%.3f");
+
+  rowLabel("Time of day progression speed multiplier");
+  float progressionSpeed = static_cast<float>(timeOfDay->TimeOfDayProgressionSpeedMultiplier);
+  ImGui::SliderFloat("##ToDSpeedMult", &progressionSpeed, -100.0f, 100.0f, "%.0f");
+  timeOfDay->TimeOfDayProgressionSpeedMultiplier = static_cast<std::int32_t>(progressionSpeed);  // toward zero
+
+  rowLabel("Time of day");
+  ImGui::SliderFloat("##ToDValue", &timeOfDay->TimeOfDay, 0.05f, 0.95f, "%.3f");
+
+  orbitRow("Sun default orbit X-Axis (Horizontal)", "##SunOrbitXAxis", timeOfDay->SunDefaultOrbitXAxis);
+  orbitRow("Sun default orbit Y-Axis (Vertical)", "##SunOrbitYAxis", timeOfDay->SunDefaultOrbitYAxis);
+  ImGui::PopItemWidth();
+}
+
+// The record chooser and the buttons that act on the chosen record. A record
+// without a block can be neither made active nor stored nor copied.
+void TimeOfDayEditor::drawChooser() {
+  const bool hasData = selectedLighting->LightingData != nullptr;
+  ImGui::Text("Lighting ");
+  ImGui::SameLine();
+  if (ImGui::Combo("##ActiveLighting", &selectedLightingIndex, lightingNameAt, &lightingNames,
+                   static_cast<int>(lightingNames.size())))
+    selectEntry(selectedLightingIndex);
+  if (!hasData) return;
+
+  ImGui::SameLine();
+  if (ImGui::Button("Set active")) {
+    timeOfDay->ActiveLighting = selectedLighting;
+    timeOfDay->ActiveLightingData = selectedLighting->LightingData;
+    timeOfDay->TimeOfDay = activeTimeOfDay;
+  }
+
+  auto& presets = Settings::settingsType.TimeOfDayLightingPresets;
+  if (ImGui::Button("Save preset")) {
+    presets.insert_or_assign(lightingNames[static_cast<std::size_t>(selectedLightingIndex)], presetOf(*selectedLighting));
+    Settings::saveSettings();
+  }
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  if (ImGui::Button("Override all and save")) {
+    const Settings::TimeOfDayLightingPreset selected = presetOf(*selectedLighting);
+    for (std::size_t i = 0; i < lightingEntries.size(); ++i) {
+      presets.insert_or_assign(lightingNames[i], selected);
+      copyLighting(*lightingEntries[i]->Lighting, *selectedLighting);
+    }
+    Settings::saveSettings();
+  }
+}
+
+void TimeOfDayEditor::drawRestoreButton() {
+  if (!ImGui::Button("Restore all to defaults")) return;
+  const bool haveEntries = !lightingEntries.empty() || setupLightingInfo();
+  if (haveEntries && defaultLightings.size() == lightingEntries.size()) {
+    for (std::size_t i = 0; i < lightingEntries.size(); ++i) restoreEntry(i);
+  }
+  // The presets go in any case, those of keys the table does not hold too.
+  Settings::settingsType.TimeOfDayLightingPresets.clear();
+  Settings::saveSettings();
+}
+
+// The chosen record's block and its two fog values, edited in place.
+void TimeOfDayEditor::drawLightingRows() {
+  labelWidth = measuredLabelWidth(lightingLabelMeasure);
+  ImGui::PushItemWidth(-1.0f);
+  if (Data* data = selectedLighting->LightingData) {
+    for (const ColourRow& row : leadingColourRows) {
+      rowLabel(row.label);
+      ImGui::ColorEdit4(row.id, data->*row.colour, 0);
+    }
+    for (const ScaleRow& row : scaleRows) {
+      rowLabel(row.label);
+      if (row.speed > 0.0f)
+        ImGui::DragFloat(row.id, &(data->*row.value), row.speed, row.minimum, row.maximum, "%.3f");
+      else
+        ImGui::SliderFloat(row.id, &(data->*row.value), row.minimum, row.maximum, "%.3f");
+    }
+    rowLabel(fogSkyColourRow.label);
+    ImGui::ColorEdit4(fogSkyColourRow.id, data->*fogSkyColourRow.colour, 0);
+  } else {
+    ImGui::Text("%s", noLightingDataText);
+  }
+  rowLabel("FogInLightScatter");
+  ImGui::SliderFloat("##FogInLightScatter", &selectedLighting->FogInLightScatter, -100.0f, 100.0f, "%.3f");
+  rowLabel("FogSunFalloff");
+  ImGui::SliderFloat("##FogSunFalloff", &selectedLighting->FogSunFalloff, -100.0f, 100.0f, "%.3f");
+  ImGui::PopItemWidth();
+}
+
+}  // namespace Extensions::InGameMenu

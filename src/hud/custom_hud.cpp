@@ -1,0 +1,221 @@
+// The HUD's per-frame drawing: an invisible window "##HUD" whose three texts
+// size it, with the arcs, the needle and the nitrous dashes drawn straight
+// into its draw list. Nothing is written into the game.
+#include "hud/custom_hud.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "hud/hud_draw_list.h"
+#include "memory/game_addresses.h"
+#include "memory/memory.h"
+#include "overlay/overlay.h"
+#include "startup/globals.h"
+
+namespace Extensions::InGameMenu {
+namespace {
+
+// byte: while nonzero the game wants no HUD over its picture.
+constexpr std::uintptr_t hudBlockedByGame = 0x91CAE4;
+// Relative base of the engine chain: [base] + 0x20 holds the engine record.
+constexpr std::uintptr_t engineRootRelative = 0x5142D0;
+constexpr std::uint32_t engineSlotOffset = 0x20;
+// What the game leaves in the engine slot once it has freed the record.
+constexpr std::uintptr_t freedEngineRecord = 0xEEEEEEEE;
+// Relative base of the nitrous chain: [[base] + 0x08] + 0x60 holds the record.
+constexpr std::uintptr_t nitrousRootRelative = 0x513E80;
+constexpr std::uint32_t nitrousHolderOffset = 0x08;
+constexpr std::uint32_t nitrousRecordOffset = 0x60;
+
+constexpr float degreesToRadians = 0.01745329f;
+// The scale maps engine speeds 0 to 9000 onto 135 to 365 degrees.
+constexpr float scaleStartDegrees = 135.0f;
+constexpr float scaleEndDegrees = 365.0f;
+constexpr float scaleTopEngineSpeed = 9000.0f;
+constexpr float degreesPerEngineSpeed = 0.025555556f;
+constexpr int arcSegments = 32;
+constexpr int nitrousSteps = 229;
+constexpr float milesPerHourPerMetrePerSecond = 2.23694f;
+constexpr float kilometresPerHourPerMetrePerSecond = 3.6f;
+
+// Recomputed by every drawn frame.
+float hudScale = 1.0f;
+float gaugeRadius = 90.0f;
+char paddedText[32];
+char valueText[32];
+char unitText[8];
+
+float angleOf(float engineSpeed) { return engineSpeed * degreesPerEngineSpeed + scaleStartDegrees; }
+
+ImU32 packed(const ImVec4& colour) { return ImGui::ColorConvertFloat4ToU32(colour); }
+
+// The engine record, or null while the chain ends in null or in a freed
+// record.
+const EngineRecord* readEngineRecord() {
+  const std::uintptr_t slot = Memory::readPointer(engineRootRelative, false, 1, engineSlotOffset);
+  if (slot == 0) return nullptr;
+  const std::uintptr_t record = *reinterpret_cast<const std::uintptr_t*>(slot);
+  if (record == 0 || record == freedEngineRecord) return nullptr;
+  return reinterpret_cast<const EngineRecord*>(record);
+}
+
+// The game's speed unit byte; 2 (metres per second) when the record cannot be
+// reached.
+int readSpeedUnit() {
+  const std::uintptr_t slot =
+      Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 1, GameAddresses::gameRecordRootOffset);
+  if (slot == 0) return 2;
+  const auto* options = *reinterpret_cast<const HUDGameOptions* const*>(slot);
+  return options ? options->speedUnit : 2;
+}
+
+// The nitrous fill; false when its record cannot be reached.
+bool readNitrousLevel(float& level) {
+  const std::uintptr_t slot = Memory::readPointer(nitrousRootRelative, false, 2, nitrousHolderOffset, nitrousRecordOffset);
+  if (slot == 0) return false;
+  const auto* record = *reinterpret_cast<const NitrousRecord* const*>(slot);
+  if (record == nullptr) return false;
+  level = record->NitrousLevel;
+  return true;
+}
+
+void setHUDScale() {
+  RECT client = {};
+  GetClientRect(windowHandle, &client);
+  hudScale = std::max(0.6f, float(client.right - client.left) * 0.00078125f);
+  gaugeRadius = 90.0f * hudScale;
+  ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  fonts[hudSmallFont]->Scale = 0.8f * hudScale;
+  fonts[hudLargeFont]->Scale = 0.8f * hudScale;
+}
+
+// Turns every vertex from `firstVertex` on by `angle` radians about `centre`.
+void rotateVertices(ImDrawList* drawList, int firstVertex, const ImVec2& centre, float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  for (int i = firstVertex; i < drawList->VtxBuffer.Size; ++i) {
+    ImVec2& p = drawList->VtxBuffer[i].pos;
+    const float dx = p.x - centre.x, dy = p.y - centre.y;
+    p = ImVec2(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+  }
+}
+
+// Right-aligns `text` at `rightX` with its top at `top`.
+void textRightAligned(const char* text, float rightX, float top, const ImVec4& colour) {
+  const float width = ImGui::CalcTextSize(text).x;
+  ImGui::SetCursorScreenPos(ImVec2(rightX - width, top));
+  ImGui::TextColored(colour, "%s", text);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame
+//-----------------------------------------------------------------------------
+
+void CustomHUD::onFrame() {
+  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
+  const EngineRecord* engine = readEngineRecord();
+  if (engine == nullptr) return;
+
+  setHUDScale();
+  ImGui::SetNextWindowBgAlpha(0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin("##HUD", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
+    drawGauges(*engine);
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+void CustomHUD::drawGauges(const EngineRecord& engine) {
+  ImDrawList* drawList = ImGui::GetWindowDrawList();
+  const Settings::HUDColourPreset& colours = currentColours;
+  const float R = gaugeRadius;
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
+  const ImVec2 C(O.x + R, O.y + R);
+  const auto pointAt = [&](float degrees) {
+    const float a = degrees * degreesToRadians;
+    return ImVec2(C.x + R * std::cos(a), C.y + R * std::sin(a));
+  };
+
+  // Engine speed and the scale's angles, in degrees.
+  const float redline = engine.RedlineEngineSpeed;
+  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
+  const float needle = angleOf(rpm);
+  const float redStart = angleOf(redline);
+  const float normalEnd = std::min(needle, redStart);
+  // A redline at or past the top of the scale leaves no red range to fill.
+  float redEnd = redStart;
+  if (redline < scaleTopEngineSpeed)
+    redEnd += std::max(0.0f, rpm - redline) / (scaleTopEngineSpeed - redline) * (scaleEndDegrees - redStart);
+
+  // The four arcs; with cleared backgrounds each background starts where its
+  // foreground ends.
+  const ImVec2 scaleStartPoint(C.x + R * -0.70710677f, C.y + R * 0.70710677f);
+  const ImVec2 scaleEndPoint(C.x + R * 0.99619466f, C.y + R * 0.0871559f);
+  const bool clear = colours.ClearBackgroundColours;
+  struct Arc {
+    float from, to;
+    const ImVec4& colour;
+    const ImVec4& gradientEnd;
+    ImVec2 gradientFrom, gradientTo;
+  };
+  const Arc arcs[] = {
+      {clear ? normalEnd : scaleStartDegrees, redStart, colours.RPMGauge_NormalRange_Background_Colour,
+       colours.RPMGauge_NormalRange_Background_Colour_GradientEnd, scaleStartPoint, pointAt(redStart)},
+      {scaleStartDegrees, normalEnd, colours.RPMGauge_NormalRange_Foreground_Colour,
+       colours.RPMGauge_NormalRange_Foreground_Colour_GradientEnd, scaleStartPoint, pointAt(normalEnd)},
+      {clear ? redEnd : redStart, scaleEndDegrees, colours.RPMGauge_Redline_Background_Colour,
+       colours.RPMGauge_Redline_Background_Colour_GradientEnd, pointAt(redStart), scaleEndPoint},
+      {redStart, redEnd, colours.RPMGauge_Redline_Foreground_Colour,
+       colours.RPMGauge_Redline_Foreground_Colour_GradientEnd, pointAt(redStart), pointAt(redEnd)},
+  };
+  const float arcThickness = 0.1f * R;
+  for (const Arc& arc : arcs) {
+    drawList->PathArcTo(C, R, arc.from * degreesToRadians, arc.to * degreesToRadians, arcSegments);
+    if (colours.DrawGradients) {
+      pathStrokeGradient(drawList, arc.gradientFrom, arc.gradientTo, packed(arc.colour), packed(arc.gradientEnd),
+                         arcThickness);
+    } else {
+      drawList->AddPolyline(drawList->_Path.Data, drawList->_Path.Size, packed(arc.colour), ImDrawFlags_None,
+                            arcThickness);
+      drawList->PathClear();
+    }
+  }
+
+  // The needle: a triangle along the 0-degree axis, turned to the needle angle.
+  const int needleFirstVertex = drawList->VtxBuffer.Size;
+  drawList->AddTriangleFilled(ImVec2(C.x + 0.25f * R, C.y - 0.05f * R), ImVec2(C.x + R, C.y),
+                              ImVec2(C.x + 0.25f * R, C.y + 0.05f * R), packed(colours.RPMGauge_Needle_Foreground_Colour));
+  rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
+
+  // The speed: leading zeros in the filler colour under the value, the unit
+  // above it. These texts are the window's only widgets and size it.
+  float speed = *reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed);
+  const int unit = readSpeedUnit();
+  if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
+  if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
+  std::snprintf(paddedText, sizeof paddedText, "%03.0f", speed);
+  std::snprintf(valueText, sizeof valueText, "%.0f", speed);
+  std::snprintf(unitText, sizeof unitText, "%s", unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS"));
+  ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
+  ImGui::PushFont(fonts[hudLargeFont]);
+  textRightAligned(paddedText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_FillerText_Colour);
+  textRightAligned(valueText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_ValueText_Colour);
+  ImGui::PopFont();
+  ImGui::PushFont(fonts[hudSmallFont]);
+  textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
+  ImGui::PopFont();
+
+  // The nitrous bar; none at all while the nitrous record cannot be reached.
+  float level = 0.0f;
+  if (readNitrousLevel(level)) {
+    const int steps = int(std::lround(level * float(nitrousSteps)));
+    const float radius = 1.125f * R;
+    addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R, steps, nitrousSteps);
+    addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0, steps);
+  }
+}
+
+}  // namespace Extensions::InGameMenu

@@ -1,0 +1,73 @@
+// "Custom HUD": a four-arc tachometer with a needle, a digital speedometer and
+// a dashed nitrous arc drawn over the game every frame in the player's
+// colours, with a page that switches it on, edits the colours and keeps them
+// as named presets through the presets panel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "menu/menu_item.h"
+#include "menu/presets_panel.h"
+#include "settings/settings.h"
+
+namespace Extensions::InGameMenu {
+
+// The player's engine state, as far as the tachometer goes.
+struct EngineRecord {
+  std::uint8_t unknown00[0x2C];
+  float EngineSpeedRatio;  // engine speed in ten-thousandths of RedlineEngineSpeed
+  std::uint8_t unknown30[0x4];
+  float IdleEngineSpeed;  // the lowest engine speed shown
+  std::uint8_t unknown38[0x4];
+  float RedlineEngineSpeed;  // where the red range of the scale starts
+};
+static_assert(offsetof(EngineRecord, EngineSpeedRatio) == 0x2C);
+static_assert(offsetof(EngineRecord, IdleEngineSpeed) == 0x34);
+static_assert(offsetof(EngineRecord, RedlineEngineSpeed) == 0x3C);
+
+// The nitrous record, as far as its fill goes.
+struct NitrousRecord {
+  std::uint8_t unknown00[0xA4];
+  float NitrousLevel;  // 0 empty .. 1 full
+};
+static_assert(offsetof(NitrousRecord, NitrousLevel) == 0xA4);
+
+// The game's options record behind 0x91CF90 -> +0x10, as far as the HUD goes.
+struct HUDGameOptions {
+  std::uint8_t unknown00[0x3B];
+  std::uint8_t speedUnit;  // 0 miles per hour, 1 kilometres per hour, else metres per second
+  std::uint8_t unknown3C[0x44];
+  std::uint8_t drawGameGauges;  // the game draws its own gauges while nonzero
+};
+static_assert(offsetof(HUDGameOptions, speedUnit) == 0x3B);
+static_assert(offsetof(HUDGameOptions, drawGameGauges) == 0x80);
+
+class CustomHUD final : public _BaseInGameMenuItem {
+ public:
+  void loadData() override;
+  void onFrame() override;
+  bool displayMenuItem(const ImVec2& buttonSize) override;
+  bool displayMenu() override;
+
+  // The page and the HUD share these on the render thread.
+  bool isHUDEnabled = false;  // not kept across starts
+  Settings::HUDColourPreset currentColours;
+
+ private:
+  void drawGauges(const EngineRecord& engine);
+  void drawColourEditors();
+
+  // The presets panel's callbacks.
+  bool createPreset(const char* name);
+  bool loadPreset(void** preset, const char** name);
+  bool updatePreset();
+  bool deletePreset(void** preset, const char** name);
+  bool listPresets(void** preset, const char** name);
+
+  Settings::HUDColourPreset* activePreset = nullptr;
+  const char* activePresetName = nullptr;
+  PresetsPanel presetsPanel;
+};
+
+}  // namespace Extensions::InGameMenu

@@ -1,0 +1,76 @@
+#include "hud/hud_draw_list.h"
+
+#include <cmath>
+
+#include "imgui_internal.h"
+
+namespace Extensions::InGameMenu {
+namespace {
+
+constexpr ImU32 opaqueWhite = 0xFFFFFFFF;
+constexpr int defaultStepCount = 229;
+constexpr int lastStep = 230;
+constexpr float firstStepAngle = 2.3771384f;  // radians, about 136.2 degrees
+constexpr float stepAngle = 0.017521888f;     // radians, about 1.0039 degrees
+// Gradient points closer than a hundredth of a pixel count as equal: the
+// scale's fixed start point and the same point computed from its angle differ
+// in the last bits.
+constexpr float equalPointsDistanceSquared = 1.0e-4f;
+
+void strokePath(ImDrawList* drawList, ImU32 colour, float thickness) {
+  drawList->AddPolyline(drawList->_Path.Data, drawList->_Path.Size, colour, ImDrawFlags_None, thickness);
+  drawList->PathClear();
+}
+
+// One 8-bit channel of the gradient at t, truncated.
+ImU32 channelAt(ImU32 colour0, ImU32 colour1, int shift, float t) {
+  const float from = float((colour0 >> shift) & 0xFF), to = float((colour1 >> shift) & 0xFF);
+  return ImU32(int(from + (to - from) * t)) << shift;
+}
+
+}  // namespace
+
+void pathStrokeGradient(ImDrawList* drawList, const ImVec2& p0, const ImVec2& p1, ImU32 colour0, ImU32 colour1,
+                        float thickness) {
+  const int firstVertex = drawList->VtxBuffer.Size;
+  strokePath(drawList, opaqueWhite, thickness);
+
+  const ImVec2 direction(p1.x - p0.x, p1.y - p0.y);
+  const float lengthSquared = direction.x * direction.x + direction.y * direction.y;
+  for (int i = firstVertex; i < drawList->VtxBuffer.Size; ++i) {
+    ImDrawVert& vertex = drawList->VtxBuffer[i];
+    // Two equal points give no direction: the whole stroke takes colour0
+    // rather than 0 / 0.
+    float t = 0.0f;
+    if (lengthSquared >= equalPointsDistanceSquared) {
+      t = ((vertex.pos.x - p0.x) * direction.x + (vertex.pos.y - p0.y) * direction.y) / lengthSquared;
+      t = ImClamp(t, 0.0f, 1.0f);
+    }
+    const bool isFringe = (vertex.col & IM_COL32_A_MASK) == 0;
+    ImU32 colour = channelAt(colour0, colour1, IM_COL32_R_SHIFT, t) | channelAt(colour0, colour1, IM_COL32_G_SHIFT, t) |
+                   channelAt(colour0, colour1, IM_COL32_B_SHIFT, t);
+    if (!isFringe) colour |= channelAt(colour0, colour1, IM_COL32_A_SHIFT, t);
+    vertex.col = colour;
+  }
+}
+
+void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
+                  int firstStep, int stepCount) {
+  const int n = stepCount == -1 ? defaultStepCount : stepCount;
+  if (radius == 0.0f) drawList->PathLineTo(centre);
+  for (int i = 0; i != n && i <= lastStep; ++i) {
+    const float angle = firstStepAngle + float(i) * stepAngle;
+    const ImVec2 point(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
+    if (i % 2 == 0) {
+      if (i != 0) drawList->PathClear();
+      drawList->PathLineTo(point);
+    } else {
+      drawList->PathLineTo(point);
+      if (i >= firstStep) strokePath(drawList, colour, thickness);
+    }
+  }
+  // A single point left over draws nothing.
+  strokePath(drawList, colour, thickness);
+}
+
+}  // namespace Extensions::InGameMenu
