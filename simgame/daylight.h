@@ -120,7 +120,7 @@ constexpr float dayLengthSeconds = 120.0f;
 // The clock the world loads with.
 constexpr float startSkyAnimationRate = 1.0f;
 constexpr std::int32_t startClockRate = 1;
-constexpr float startDayFraction = 0.75f;
+constexpr float startDayFraction = 0.6f;
 constexpr float startSunPitch = 0.5f;
 constexpr float startSunYaw = -1.25f;
 

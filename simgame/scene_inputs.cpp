@@ -33,7 +33,7 @@ View viewFromGame() {
     view.distance = -camera->followDistance[0];  // the game keeps the distance behind the car negative
     view.height = camera->eyeHeight[0];
     view.angleDegrees = camera->yawDegrees[0];
-    view.tiltDegrees = camera->pitchDegrees[0];
+    view.tiltDegrees = -camera->pitchDegrees[0];  // the game tilts the view down for a positive angle
   }
   view.aspect = pictureAspect();
   return view;

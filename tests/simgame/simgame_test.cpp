@@ -275,7 +275,7 @@ TEST_F(SimGame, ScreenshotIsAPngOfTheClientSizeShowingTheScene) {
       {"grass left of the road", 0.02f, 0.5f, [](Rgb p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; }},
       {"road at the bottom", 0.5f, 0.97f,
        [](Rgb p) { return std::max({p[0], p[1], p[2]}) < 110 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 16; }},
-      {"car body", 0.5f, 0.7f, [](Rgb p) { return p[0] > 100 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }},
+      {"car body", 0.5f, 0.58f, [](Rgb p) { return p[0] > 100 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }},
   };
   for (const Case& c : cases) {
     const stbi_uc* pixel = pixels + (int(c.y * (height - 1)) * width + int(c.x * (width - 1))) * 3;
