@@ -24,6 +24,7 @@
 #include "lap.h"
 #include "quenlock_host.h"
 #include "scene.h"
+#include "scene_inputs.h"
 #include "simgame.h"
 #include "windowed_mode.h"
 #include "world.h"
@@ -225,8 +226,9 @@ void notifyPluginFrame(IDirect3DDevice9* device, bool afterPlugins) {
 void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel) {
   IDirect3DDevice9* device = graphics.device();
   if (!graphics.usable() || FAILED(device->BeginScene())) return;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-  scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), travel);
+  const scene::Inputs inputs = scene::inputsForFrame(travel);
+  scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), inputs.view, inputs.lighting,
+              inputs.car);
   if (link.host) {
     notifyPluginFrame(device, false);
     link.host->frameBegin(device);
