@@ -178,10 +178,6 @@ void daylight::dropValues(int set) {
   runOnGameThread([set] { setStorage[set].values = nullptr; });
 }
 
-void daylight::giveBackValues(int set) {
-  runOnGameThread([set] { setStorage[set].values = set == setWithoutValues ? nullptr : &valuesStorage[set]; });
-}
-
 void daylight::cutLink(CutLink link) {
   cut = link;
   linkChain();

@@ -163,8 +163,6 @@ memory::LightingSet& set(int set);
 int currentSet();
 // The set loses its values block (its pointer becomes null); between frames.
 void dropValues(int set);
-// The set gets its own values block back; between frames.
-void giveBackValues(int set);
 
 // Which link from the clock pointer to the slots is cut. Takes effect at once
 // (call between frames); a part of the world that has not loaded yet stays

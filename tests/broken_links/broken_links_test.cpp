@@ -445,9 +445,14 @@ TEST_F(LightingPageTest, ARecordMissingFromTheTableIsLeftAloneByOverrideAndResto
 TEST_F(LightingPageTest, ARecordNotYetMadeWhenTheTableIsFoundIsWaitedFor) {
   simgame::Options options;
   options.pluginFolder = e2e::pluginFolder("test");
-  options.worldLoadDelayMs = 1000;
+  options.worldLoadDelayMs = 2500;
   startGame(options, e2e::settingsDocument(false));
-  simgame::runOnGameThread([] { daylight::setSlotEmpty(2, true); });
+  bool loadedEarly = true;
+  simgame::runOnGameThread([&] {
+    daylight::setSlotEmpty(2, true);
+    loadedEarly = simgame::memory::at<std::uintptr_t>(simgame::memory::dayClockPointer) != 0;
+  });
+  ASSERT_FALSE(loadedEarly) << "the world loaded before the slot was emptied";
   waitForAddOn();
   ASSERT_TRUE(simgame::waitUntil([] { return daylight::worldLoaded(); }, 10000));
   simgame::waitFrames(30);
