@@ -165,6 +165,7 @@ void readInput(detail::Input& input, const QuenlockHostInterface* host) {
     host->inputRead(0, input.keyboard(), sizeof(keys), keys);
     host->inputRead(1, input.mouse(), sizeof(mouse), &mouse);
   }
+  lap::readPedals(keys);
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.lastKeyboard.assign(keys, keys + sizeof(keys));
   const auto* mouseBytes = reinterpret_cast<const std::uint8_t*>(&mouse);
@@ -505,6 +506,7 @@ bool start(const Options& startOptions) {
   }
   options = startOptions;
   lap::setDriving(options.driveLap);
+  lap::setDrivingFromKeyboard(options.driveFromKeyboard);
   {
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.threadEnded = false;

@@ -1,7 +1,12 @@
 // The lap (lap.h).
 #include "lap.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#define DIRECTINPUT_VERSION 0x0800
+#include <dinput.h>
 
 #include "dashboard.h"
 #include "game_memory.h"
@@ -11,6 +16,7 @@ namespace {
 
 bool isDriving = false;
 float currentTime = 0.0f;
+
 
 // Gear changes, in seconds from the start of the lap; the last one ends the
 // acceleration.
@@ -43,6 +49,34 @@ float nitrousAt(float t) {
   return (t - boostEnd) / (lapSeconds - boostEnd);
 }
 
+// The keyboard-driven car.
+bool isDrivenFromKeyboard = false;
+std::atomic<bool> accelerating{false}, braking{false}, boosting{false};
+float drivenSpeed = 0.0f, drivenFill = 1.0f;
+constexpr float pull = 7.0f, boostPull = 6.0f, brakePower = 16.0f, rollingDrag = 0.8f, topSpeed = 90.0f;
+constexpr float gearSpeed = 18.0f, gearCount = 5.0f, idleRevs = 1500.0f;
+constexpr float burnPerSecond = 0.12f, refillPerSecond = 0.05f;
+
+void driveFromKeyboard(float seconds) {
+  const bool boost = boosting && drivenFill > 0.0f;
+  float acceleration = -rollingDrag;
+  if (accelerating) acceleration += pull;
+  if (braking) acceleration -= brakePower;
+  if (boost) acceleration += boostPull;
+  drivenSpeed = std::clamp(drivenSpeed + acceleration * seconds, 0.0f, topSpeed);
+  drivenFill = std::clamp(drivenFill + (boost ? -burnPerSecond : refillPerSecond) * seconds, 0.0f, 1.0f);
+
+  // Each gear revs from the shift point to the peak across its 18 m/s.
+  const float gear = std::min(std::floor(drivenSpeed / gearSpeed), gearCount - 1.0f);
+  const float inGear = std::min((drivenSpeed - gear * gearSpeed) / gearSpeed, 1.2f);
+  float revs = (gear == 0.0f ? launchRevs : shiftRevs) + (peakRevs - shiftRevs) * inGear;
+  if (drivenSpeed < 0.5f && !accelerating) revs = idleRevs;
+
+  memory::at<float>(memory::playerCarSpeed) = drivenSpeed;
+  dashboard::engine().revsOfRedline = revs;
+  dashboard::nitrous().fill = drivenFill;
+}
+
 }  // namespace
 
 Moment momentAt(float lapTime) {
@@ -57,7 +91,17 @@ Moment momentAt(float lapTime) {
 
 void setDriving(bool driving) { isDriving = driving; }
 
+void setDrivingFromKeyboard(bool driving) { isDrivenFromKeyboard = driving; }
+
+void readPedals(const std::uint8_t (&keys)[256]) {
+  const auto held = [&](int code) { return (keys[code] & 0x80) != 0; };
+  accelerating = held(DIK_UP) || held(DIK_W);
+  braking = held(DIK_DOWN) || held(DIK_S);
+  boosting = held(DIK_SPACE);
+}
+
 void advance(float seconds) {
+  if (isDrivenFromKeyboard) return driveFromKeyboard(seconds);
   if (!isDriving) return;
   currentTime = std::fmod(currentTime + seconds, lapSeconds);
   const Moment moment = momentAt(currentTime);

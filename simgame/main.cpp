@@ -69,6 +69,11 @@ bool parseOption(const std::string& name, const char* value, CommandLine& line) 
     line.options.threaded = value[0] == '3';
     return true;
   }
+  if (name == "--drive") {
+    line.options.driveLap = std::strcmp(value, "lap") == 0;
+    line.options.driveFromKeyboard = std::strcmp(value, "keyboard") == 0;
+    return line.options.driveLap || line.options.driveFromKeyboard;
+  }
   if (name == "--hookhost-late") {
     if (!parseNumber(value, 0, 24LL * 3600 * 1000, number)) return false;
     line.hookHostLateMs = long(number);
@@ -95,7 +100,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line) {
 void printUsage() {
   std::fprintf(stderr,
                "usage: simgame.exe [--plugins DIR] [--size WxH] [--frames N] [--screenshot PATH]"
-               " [--hookhost-late MS] [--threads 1|3]\n");
+               " [--hookhost-late MS] [--threads 1|3] [--drive lap|keyboard]\n");
 }
 
 // Runs the frames; returns the exit code.

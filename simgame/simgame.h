@@ -45,6 +45,9 @@ struct Options {
   bool worldNeverLoads = false;
   // Drive laps: speed, engine speed and nitrous move every frame (lap.h).
   bool driveLap = false;
+  // Drive from the keyboard instead, as a player does (lap.h): the arrow keys
+  // or W and S are the pedals, Space burns the nitrous.
+  bool driveFromKeyboard = false;
   // Run as games that spread their work over threads do: the window and its
   // message pump on one thread, the frame loop (device, resets, the host's
   // frame callbacks, runOnGameThread) on the game thread, and the DirectInput

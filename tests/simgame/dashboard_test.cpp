@@ -4,10 +4,14 @@
 // are the game's: engine slot root 0x9142D0 (+0x20, then +0x2C ratio, +0x34
 // idle, +0x3C redline), nitrous root 0x913E80 (+0x08, +0x60, then +0xA4).
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#define DIRECTINPUT_VERSION 0x0800
+#include <dinput.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -36,7 +40,7 @@ std::uint32_t nitrousRecord() {
 
 class Dashboard : public ::testing::Test {
  protected:
-  void startGame(bool driveLap) {
+  void startGame(bool driveLap, bool driveFromKeyboard = false) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
     simgame::Options options;
@@ -45,6 +49,7 @@ class Dashboard : public ::testing::Test {
     options.pluginFolder = std::string(temp) + "simgame-dashboard-" + std::to_string(GetCurrentProcessId());
     CreateDirectoryA(options.pluginFolder.c_str(), nullptr);
     options.driveLap = driveLap;
+    options.driveFromKeyboard = driveFromKeyboard;
     ASSERT_TRUE(simgame::start(options));
   }
   void TearDown() override { simgame::stop(); }
@@ -128,6 +133,43 @@ TEST_F(Dashboard, TheLapMovesSpeedEngineAndNitrous) {
   EXPECT_GT(shift.revsOfRedline, 10000.0f);
   EXPECT_NEAR(shift.nitrousFill, 0.5f, 0.01f);
   EXPECT_GT(shift.speed, 40.0f);
+}
+
+TEST_F(Dashboard, TheKeyboardDrivesTheCar) {
+  startGame(false, true);
+  const auto values = [] {
+    float v[3] = {};
+    simgame::runOnGameThread([&] {
+      v[0] = floatAt(0x9142C8), v[1] = floatAt(engineRecord() + 0x2C), v[2] = floatAt(nitrousRecord() + 0xA4);
+    });
+    return std::vector<float>(v, v + 3);
+  };
+  const auto hold = [](std::initializer_list<int> codes) {
+    std::uint8_t keys[256] = {};
+    for (int code : codes) keys[code] = 0x80;
+    simgame::setKeyboardState(keys);
+    simgame::waitFrames(30);
+  };
+  hold({});
+  const std::vector<float> parked = values();
+  EXPECT_EQ(parked[0], 0.0f) << "the car moves with no key held";
+
+  hold({DIK_UP});
+  const std::vector<float> pulling = values();
+  EXPECT_GT(pulling[0], parked[0]) << "Up does not speed the car up";
+  EXPECT_GT(pulling[1], parked[1]) << "the engine does not rev";
+  EXPECT_EQ(pulling[2], 1.0f) << "nitrous burnt without Space";
+
+  hold({DIK_W, DIK_SPACE});
+  const std::vector<float> boosting = values();
+  EXPECT_GT(boosting[0], pulling[0]);
+  EXPECT_LT(boosting[2], 1.0f) << "Space does not burn the nitrous";
+
+  hold({DIK_DOWN});
+  const std::vector<float> braking = values();
+  EXPECT_LT(braking[0], boosting[0]) << "Down does not brake";
+  EXPECT_GT(braking[2], boosting[2]) << "the tank does not refill";
+  simgame::clearInputOverride();
 }
 
 // The lower-left corner of the picture where the game draws its bars.
