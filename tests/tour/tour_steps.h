@@ -1,0 +1,53 @@
+// The steps the tour takes through every page, shared by the tour itself
+// (make demo) and by the checks that its pictures respond (tour_regions_test):
+// each fixture opens a page and plays one edit as a player would.
+#pragma once
+
+#include <string>
+
+#include "hud_fixture.h"
+#include "lighting_page.h"
+#include "picture.h"
+
+namespace tour {
+
+// Writes the next frame to the PNG at `path` and reads it back; fails the
+// test (and returns nothing) when it cannot.
+std::optional<Picture> shoot(const std::string& path);
+
+// The region right of the menu window and above the horizon: sky only.
+constexpr Region skyRegion = {1000, 8, 1270, 90};
+// Grass at the right edge below the horizon, clear of road and menu.
+constexpr Region grassRegion = {1180, 470, 1275, 560};
+
+// The time of day and lighting page on the record the game renders with.
+class LightingTour : public lightingpage::LightingPageTest {
+ protected:
+  // Night falls: sky, haze, ambient and sun typed into the page's colour rows.
+  void letNightFall();
+};
+
+// The HUD's colours in the tour: gradients along the arcs, and a needle and
+// nitrous bar in colours the game's picture does not have.
+ProbeHud tourHud();
+constexpr Rgb needleColour = {255, 0, 255};
+constexpr Rgb nitrousColour = {0, 255, 255};
+
+// Two moments of the lap: just after the shift into second with the tank
+// full, and late in third with half the nitrous burnt.
+constexpr float earlyLapTime = 3.2f;
+constexpr float lateLapTime = 11.0f;
+
+class HudTour : public hudtest::HudTest {
+ protected:
+  // Starts the car on its lap, opens the HUD's page, switches the HUD on,
+  // drags it to the lower right and loads the tour's preset "Tour" through
+  // the presets panel.
+  void startOnLap();
+  // Moves the lap to `lapTime` and waits for the HUD to show it.
+  void moveLapTo(float lapTime);
+  // The HUD window's rectangle as the last frame drew it.
+  Region hudRegion();
+};
+
+}  // namespace tour
