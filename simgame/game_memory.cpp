@@ -2,6 +2,7 @@
 #include "game_memory.h"
 #include "daylight.h"
 #include "dashboard.h"
+#include "chase_cameras.h"
 #include "game_options.h"
 #include "player_car.h"
 #include "windowed_mode.h"
@@ -48,12 +49,14 @@ void setUp() {
   placeGameOptions();
   placeDaylight();
   placeDashboard();
+  placeChaseCameras();
 
   FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(gameCodeStart), gameCodeEnd - gameCodeStart);
   protect(gameCodeStart, gameCodeEnd, PAGE_EXECUTE_READ);
   // Writable pages of an image: VirtualQuery may report them as
   // PAGE_WRITECOPY (Wine always does), which is as writable as PAGE_READWRITE.
   protect(gameDataStart, gameDataEnd, PAGE_READWRITE);
+  protectNitrousViewWidening();
 }
 
 }  // namespace simgame::memory

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "joystick.h"
 
 namespace simgame::detail {
 namespace {
@@ -46,8 +47,11 @@ std::vector<std::string> pluginFiles(const std::string& folder) {
 
 bool isHookHost(const std::string& fileName) { return _stricmp(fileName.c_str(), hookHostFileName) == 0; }
 
+// A loaded plug-in reads its game controller from the virtual one.
 bool loadPlugin(const std::string& folder, const std::string& fileName) {
-  return LoadLibraryA((folder + "\\" + fileName).c_str()) != nullptr;
+  const HMODULE plugin = LoadLibraryA((folder + "\\" + fileName).c_str());
+  joystick::connectImports(plugin);
+  return plugin != nullptr;
 }
 
 }  // namespace simgame::detail

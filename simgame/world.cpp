@@ -3,12 +3,14 @@
 
 #include "daylight.h"
 #include "lap.h"
+#include "chase_cameras.h"
 
 namespace simgame::world {
 
 void advance(float seconds) {
   daylight::advance(seconds);
   lap::advance(seconds);
+  cameras::followCameraIndex();
 }
 
 }  // namespace simgame::world

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -11,41 +10,12 @@
 namespace carpage {
 namespace {
 
-std::string number(float value) {
-  std::ostringstream text;
-  text.precision(9);
-  text << value;
-  return text.str();
-}
-
 // The XML element names of the seven tuning values, in the sliders' order.
 constexpr const char* tuningElements[7] = {"Steering", "Handling", "Brakes", "RideHeight",
                                            "Aerodynamics", "NOS", "Turbo"};
 
-std::string between(const std::string& text, const std::string& open, const std::string& close) {
-  const std::size_t start = text.find(open);
-  if (start == std::string::npos) return "";
-  const std::size_t end = text.find(close, start + open.size());
-  if (end == std::string::npos) return "";
-  return text.substr(start + open.size(), end - start - open.size());
-}
-
 std::string carPresetsElement(const std::string& file) {
-  return between(file, "<CarConfigurationPresets>", "</CarConfigurationPresets>");
-}
-
-// Sets or clears Ctrl in the game thread's key state, where the overlay's
-// back end reads it when it sees VK_CONTROL.
-void holdControl(bool down) {
-  simgame::runOnGameThread([down] {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE state = down ? 0x80 : 0x00;
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
-    SetKeyboardState(keys);
-  });
-  PostMessageA(simgame::window(), down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
-  simgame::waitFrames(2);
+  return e2e::textBetween(file, "<CarConfigurationPresets>", "</CarConfigurationPresets>");
 }
 
 }  // namespace
@@ -54,11 +24,11 @@ std::string settingsWithPresets(const std::initializer_list<StoredPreset>& prese
   std::string block = "\t\t<CarConfigurationPresets>\n";
   for (const StoredPreset& preset : presets) {
     block += "\t\t\t<" + preset.name + ">\n";
-    block += "\t\t\t\t<Mass>" + number(preset.mass) + "</Mass>\n";
-    block += "\t\t\t\t<OOMass>" + number(preset.ooMass) + "</OOMass>\n";
+    block += "\t\t\t\t<Mass>" + e2e::settingsNumber(preset.mass) + "</Mass>\n";
+    block += "\t\t\t\t<OOMass>" + e2e::settingsNumber(preset.ooMass) + "</OOMass>\n";
     block += "\t\t\t\t<PhysicsTuning>\n";
     for (int i = 0; i < 7; ++i)
-      block += std::string("\t\t\t\t\t<") + tuningElements[i] + ">" + number(preset.tuning[i]) + "</" +
+      block += std::string("\t\t\t\t\t<") + tuningElements[i] + ">" + e2e::settingsNumber(preset.tuning[i]) + "</" +
                tuningElements[i] + ">\n";
     block += "\t\t\t\t</PhysicsTuning>\n";
     block += "\t\t\t</" + preset.name + ">\n";
@@ -75,11 +45,11 @@ std::optional<std::string> presetInFile(const std::string& file, const std::stri
   const std::string presets = carPresetsElement(file);
   const std::string open = "<" + name + ">";
   if (presets.find(open) == std::string::npos) return std::nullopt;
-  return between(presets, open, "</" + name + ">");
+  return e2e::textBetween(presets, open, "</" + name + ">");
 }
 
 float elementValue(const std::string& text, const std::string& element) {
-  const std::string value = between(text, "<" + element + ">", "</" + element + ">");
+  const std::string value = e2e::textBetween(text, "<" + element + ">", "</" + element + ">");
   if (value.empty()) return NAN;
   return std::strtof(value.c_str(), nullptr);
 }
@@ -98,24 +68,6 @@ void CarPageTest::openPage(const std::optional<std::string>& settings) {
   simgame::car::startRace();
   click(pageButton);
   ASSERT_TRUE(waitForItem("Mass")) << "the car configurator's page did not open";
-}
-
-void CarPageTest::ctrlClick(const std::string& label, const std::string& window) {
-  const std::optional<ProbeItem> item = waitForItem(label, 10000, window);
-  ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";
-  ctrlClickAt(*item);
-}
-
-void CarPageTest::ctrlClickAt(const ProbeItem& item) {
-  holdControl(true);
-  clickAt(item);
-  holdControl(false);
-}
-
-void CarPageTest::setSlider(const std::string& label, const std::string& value) {
-  ctrlClick(label);
-  typeText(value);
-  pressKey(VK_RETURN);
 }
 
 void CarPageTest::createPreset(const std::string& typedName) {

@@ -42,12 +42,6 @@ class CarPageTest : public e2e::GameTest {
   // race and opens the page.
   void openPage(const std::optional<std::string>& settings = std::nullopt);
 
-  // A click with Ctrl held: on a slider it opens the slider's text input.
-  void ctrlClick(const std::string& label, const std::string& window = "");
-  // The same on an item found before.
-  void ctrlClickAt(const ProbeItem& item);
-  // Types `value` into the slider's text input and confirms it with Enter.
-  void setSlider(const std::string& label, const std::string& value);
   // "Create preset", the name typed into the box, "Save".
   void createPreset(const std::string& typedName);
   // The chooser's combo box, while it is drawn.

@@ -129,8 +129,11 @@ TEST_F(SimGame, MemoryMapSitsAtItsFixedAddressesWithTheGamesProtections) {
   const Case cases[] = {
       {"start of the game code", 0x560000, PAGE_EXECUTE_READ},
       {"pause routine", 0x6050F0, PAGE_EXECUTE_READ},
+      {"camera routine", 0x6B6890, PAGE_EXECUTE_READ},
       {"last code page", 0x89F000, PAGE_EXECUTE_READ},
       {"start of the game data", 0x8A0000, PAGE_READWRITE},
+      {"nitrous widening", 0x91112C, PAGE_READONLY},
+      {"camera root pointer", 0x919774, PAGE_READWRITE},
       {"car speed", 0x9142C8, PAGE_READWRITE},
       {"root pointer", 0x91CF90, PAGE_READWRITE},
       {"windowed flag", 0x93E84C, PAGE_READWRITE},
@@ -159,6 +162,51 @@ TEST_F(SimGame, MemoryMapSitsAtItsFixedAddressesWithTheGamesProtections) {
   EXPECT_EQ(*reinterpret_cast<std::int32_t*>(record + 0x8C), 0) << "camera 0";
   const float speed = memory::at<float>(0x9142C8);
   EXPECT_TRUE(std::isfinite(speed) && speed >= 0.0f) << speed;
+}
+
+// The chain from 0x919774 (+0x7C, +0x108) ends at the record of the camera
+// index that the options record holds; the game follows a new index at the
+// next frame. Other indexes have no record.
+TEST_F(SimGame, ChaseCameraChainEndsAtTheRecordOfTheCameraIndex) {
+  startGame(false);
+  auto pointerAt = [](std::uintptr_t address) { return *reinterpret_cast<const std::uintptr_t*>(address); };
+  auto currentCamera = [&]() -> std::uintptr_t {
+    const std::uintptr_t director = pointerAt(0x919774);
+    const std::uintptr_t view = director ? pointerAt(director + 0x7C) : 0;
+    return view ? pointerAt(view + 0x108) : 0;
+  };
+  auto cameraIndex = [&]() -> std::int32_t& {
+    const std::uintptr_t holder = pointerAt(0x91CF90);
+    return *reinterpret_cast<std::int32_t*>(pointerAt(holder + 0x10) + 0x8C);
+  };
+  EXPECT_EQ(memory::at<std::uint32_t>(0x6B6890), 0x02DC81D9u) << "D9 81 DC 02";
+  EXPECT_NE(memory::at<std::int16_t>(0x91112C), 0) << "the game's own nitrous widening";
+
+  std::vector<std::string> names;
+  std::vector<std::uintptr_t> records;
+  for (std::int32_t index : {0, 1, 2, 3, 4, 5, 6, 7, -1, 3}) {
+    simgame::runOnGameThread([&] { cameraIndex() = index; });
+    simgame::waitFrames(2);
+    const std::uintptr_t record = currentCamera();
+    if (index < 0 || index > 6) {
+      EXPECT_EQ(record, 0u) << "camera " << index;
+      continue;
+    }
+    ASSERT_NE(record, 0u) << "camera " << index;
+    const char* name = *reinterpret_cast<const char* const*>(record + 0x60);
+    ASSERT_NE(name, nullptr) << "camera " << index;
+    names.push_back(name);
+    records.push_back(record);
+  }
+  ASSERT_EQ(names.size(), 8u);
+  EXPECT_EQ(names[7], names[3]) << "index 3 again";
+  EXPECT_EQ(records[7], records[3]);
+  for (std::size_t i = 0; i < 7; ++i) {
+    for (std::size_t j = i + 1; j < 7; ++j) {
+      EXPECT_NE(names[i], names[j]);
+      EXPECT_NE(records[i], records[j]);
+    }
+  }
 }
 
 TEST_F(SimGame, PauseRoutineCountsItsCallsOnAnyThread) {

@@ -16,6 +16,20 @@ std::string executableFolder() {
   return folder.substr(0, folder.find_last_of('\\'));
 }
 
+// Sets or clears Ctrl in the game thread's key state, where the overlay's
+// back end reads it when it sees VK_CONTROL.
+void holdControl(bool down) {
+  simgame::runOnGameThread([down] {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE state = down ? 0x80 : 0x00;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+    SetKeyboardState(keys);
+  });
+  PostMessageA(simgame::window(), down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
+  simgame::waitFrames(2);
+}
+
 std::string makeWorkingDirectory() {
   char temp[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, temp);
@@ -36,6 +50,21 @@ std::string settingsDocument(bool isFirstTimeUser) {
     text.replace(text.find(flag), flag.size(), "<isFirstTimeUser>false<");
   }
   return text;
+}
+
+std::string settingsNumber(float value) {
+  std::ostringstream text;
+  text.precision(9);
+  text << value;
+  return text.str();
+}
+
+std::string textBetween(const std::string& text, const std::string& open, const std::string& close) {
+  const std::size_t start = text.find(open);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find(close, start + open.size());
+  if (end == std::string::npos) return "";
+  return text.substr(start + open.size(), end - start - open.size());
 }
 
 void GameTest::TearDown() {
@@ -66,7 +95,8 @@ void GameTest::waitForAddOn() {
   ASSERT_NE(addOn, nullptr) << "the add-on was not loaded";
   probeItems = reinterpret_cast<ProbeItemsFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeItemsExport)));
   probeState = reinterpret_cast<ProbeStateFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeStateExport)));
-  ASSERT_TRUE(probeItems && probeState) << "the add-on is not the test build";
+  probeText = reinterpret_cast<ProbeTextFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeTextExport)));
+  ASSERT_TRUE(probeItems && probeState && probeText) << "the add-on is not the test build";
   const bool ready = simgame::waitUntil([&] { return state().isImGuiInitialized && state().frame > 0; }, 20000);
   ASSERT_TRUE(ready) << "the overlay never drew a frame";
 }
@@ -102,6 +132,13 @@ std::optional<ProbeItem> GameTest::waitForItem(const std::string& label, int tim
   return found;
 }
 
+std::string GameTest::frameText() {
+  std::string text(probeText(nullptr, 0) + 4096, '\0');
+  const int n = probeText(text.data(), static_cast<int>(text.size()));
+  text.resize(n < static_cast<int>(text.size()) ? n : text.size() - 1);
+  return text;
+}
+
 bool GameTest::windowDrawn(const std::string& window) {
   for (const ProbeItem& item : items()) {
     if (window == item.window) return true;
@@ -134,6 +171,24 @@ void GameTest::clickAt(const ProbeItem& item) {
   simgame::waitFrames(2);
   PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
   simgame::waitFrames(3);
+}
+
+void GameTest::ctrlClick(const std::string& label, const std::string& window) {
+  const std::optional<ProbeItem> item = waitForItem(label, 10000, window);
+  ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";
+  ctrlClickAt(*item);
+}
+
+void GameTest::ctrlClickAt(const ProbeItem& item) {
+  holdControl(true);
+  clickAt(item);
+  holdControl(false);
+}
+
+void GameTest::setSlider(const std::string& label, const std::string& value) {
+  ctrlClick(label);
+  typeText(value);
+  pressKey(VK_RETURN);
 }
 
 void GameTest::pressKey(UINT virtualKey) {

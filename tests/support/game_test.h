@@ -20,6 +20,11 @@ std::string pluginFolder(const char* name);  // "test", "missing-export"
 
 // A settings file as the add-on writes it, for tests that start from one.
 std::string settingsDocument(bool isFirstTimeUser);
+// A float as a settings file may hold it, with every digit it needs.
+std::string settingsNumber(float value);
+// The text between the first `open` and the `close` after it; empty when
+// either is missing.
+std::string textBetween(const std::string& text, const std::string& open, const std::string& close);
 
 class GameTest : public ::testing::Test {
  protected:
@@ -40,6 +45,8 @@ class GameTest : public ::testing::Test {
   // Waits until such an item was drawn.
   std::optional<ProbeItem> waitForItem(const std::string& label, int timeoutMs = 10000,
                                        const std::string& window = "");
+  // The text the last frame rendered (ProbeTextFunction).
+  std::string frameText();
   // Whether any item was drawn in the window named `window` in the last frame.
   bool windowDrawn(const std::string& window);
 
@@ -47,6 +54,12 @@ class GameTest : public ::testing::Test {
   void click(const std::string& label, const std::string& window = "");
   // Clicks the middle of an item found before.
   void clickAt(const ProbeItem& item);
+  // A click with Ctrl held: on a slider it opens the slider's text input.
+  void ctrlClick(const std::string& label, const std::string& window = "");
+  // The same on an item found before.
+  void ctrlClickAt(const ProbeItem& item);
+  // Types `value` into the slider's text input and confirms it with Enter.
+  void setSlider(const std::string& label, const std::string& value);
   void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
   void typeText(const std::string& text);  // WM_CHAR per character
 
@@ -57,6 +70,7 @@ class GameTest : public ::testing::Test {
  private:
   ProbeItemsFunction probeItems = nullptr;
   ProbeStateFunction probeState = nullptr;
+  ProbeTextFunction probeText = nullptr;
   bool started = false;
 };
 

@@ -37,11 +37,17 @@ struct ProbeState {
 // Copies up to `capacity` items of the last completed frame; returns how many
 // there were.
 using ProbeItemsFunction = int(__cdecl*)(ProbeItem* items, int capacity);
+// Copies the text that the last completed frame rendered (labels, texts and
+// the values that widgets show, one line per row of widgets) as a
+// zero-terminated string of at most `capacity` bytes; returns its full length.
+// Text drawn after a popup or a second top-level window has ended is missing.
+using ProbeTextFunction = int(__cdecl*)(char* text, int capacity);
 // Fills the state; call it between frames (on the game thread).
 using ProbeStateFunction = void(__cdecl*)(ProbeState* state);
 
 constexpr const char* probeItemsExport = "VellmarEdProbe_items";
 constexpr const char* probeStateExport = "VellmarEdProbe_state";
+constexpr const char* probeTextExport = "VellmarEdProbe_text";
 
 // --- The custom HUD ----------------------------------------------------------
 // One vertex of the "##HUD" window's draw list, position in client

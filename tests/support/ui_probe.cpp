@@ -2,6 +2,7 @@
 // every item while its context's TestEngineHookItems is set.
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "imgui.h"
@@ -19,6 +20,10 @@ std::mutex probeMutex;
 std::vector<ProbeItem> currentFrame, lastFrame;
 std::vector<ProbeVertex> hudVertices;
 bool hudDrawn = false;
+// The text the frame rendered, as the library's log to the clipboard gathers
+// it: begun after each NewFrame, handed over when a top-level window ends.
+std::string currentText, lastText;
+void (*systemSetClipboardText)(void* user, const char* text) = nullptr;
 int lastFrameCount = -1;
 int contextsCreated = 0;
 ImGuiContext* hookedContext = nullptr;
@@ -57,16 +62,34 @@ void copyHudVertices(ImGuiContext* context) {
   }
 }
 
+// The log's text arrives here when logging finishes; any other clipboard
+// text goes to the system's clipboard as before.
+void takeLoggedText(void* user, const char* text) {
+  ImGuiContext& g = *GImGui;
+  if (g.LogEnabled && g.LogType == ImGuiLogType_Clipboard) {
+    std::lock_guard<std::mutex> lock(probeMutex);
+    currentText += text;
+  } else if (systemSetClipboardText) {
+    systemSetClipboardText(user, text);
+  }
+}
+
 void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
   std::lock_guard<std::mutex> lock(probeMutex);
   switch (hook->Type) {
     case ImGuiContextHookType_NewFramePre:
       currentFrame.clear();
+      currentText.clear();
+      break;
+    case ImGuiContextHookType_NewFramePost:
+      // Depth 0: logging opens no tree node by itself.
+      if (!context->LogEnabled) ImGui::LogBegin(ImGuiLogType_Clipboard, 0);
       break;
     case ImGuiContextHookType_EndFramePost:
       addWindows(context);
       copyHudVertices(context);
       lastFrame = currentFrame;
+      lastText = currentText;
       lastFrameCount = context->FrameCount;
       break;
     case ImGuiContextHookType_Shutdown:
@@ -75,6 +98,8 @@ void onContextHook(ImGuiContext* context, ImGuiContextHook* hook) {
       currentFrame.clear();
       hudVertices.clear();
       hudDrawn = false;
+      lastText.clear();
+      currentText.clear();
       break;
     default:
       break;
@@ -86,8 +111,12 @@ void hookContext(ImGuiContext* context) {
   if (hookedContext == context) return;
   hookedContext = context;
   ++contextsCreated;
-  for (ImGuiContextHookType type : {ImGuiContextHookType_NewFramePre, ImGuiContextHookType_EndFramePost,
-                                    ImGuiContextHookType_Shutdown}) {
+  if (context->IO.SetClipboardTextFn != takeLoggedText) {
+    systemSetClipboardText = context->IO.SetClipboardTextFn;
+    context->IO.SetClipboardTextFn = takeLoggedText;
+  }
+  for (ImGuiContextHookType type : {ImGuiContextHookType_NewFramePre, ImGuiContextHookType_NewFramePost,
+                                    ImGuiContextHookType_EndFramePost, ImGuiContextHookType_Shutdown}) {
     ImGuiContextHook hook;
     hook.Type = type;
     hook.Callback = onContextHook;
@@ -134,6 +163,17 @@ extern "C" __declspec(dllexport) int __cdecl VellmarEdProbe_items(ProbeItem* ite
   std::lock_guard<std::mutex> lock(probeMutex);
   const int n = static_cast<int>(lastFrame.size());
   for (int i = 0; i < n && i < capacity; ++i) items[i] = lastFrame[i];
+  return n;
+}
+
+extern "C" __declspec(dllexport) int __cdecl VellmarEdProbe_text(char* text, int capacity) {
+  std::lock_guard<std::mutex> lock(probeMutex);
+  const int n = static_cast<int>(lastText.size());
+  if (capacity > 0) {
+    const int copied = n < capacity - 1 ? n : capacity - 1;
+    std::memcpy(text, lastText.data(), copied);
+    text[copied] = 0;
+  }
   return n;
 }
 

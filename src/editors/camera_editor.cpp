@@ -1,0 +1,423 @@
+#include "editors/camera_editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "imgui_internal.h"
+#include "memory/game_addresses.h"
+#include "memory/memory.h"
+#include "startup/globals.h"
+
+namespace Extensions::InGameMenu {
+namespace {
+
+// Relative: the chain to the current CameraInfo record: the pointer stored
+// here, the pointer at its +0x7C, the pointer at that one's +0x108.
+constexpr std::uintptr_t cameraInfoRootRelative = 0x519774;
+constexpr std::uint32_t cameraInfoChain[] = {0x7C, 0x108, 0x0};
+// Offset of the camera index in the game record behind the shared root.
+constexpr std::uint32_t cameraIndexOffset = 0x8C;
+// int16: the FOV widening while nitrous is used; on a page the game keeps
+// read-only, so only a protected store changes it.
+constexpr std::uintptr_t nitrousFOVWideningAddress = 0x91112C;
+// 4 bytes of game code that the controller view replaces while button 10 is down.
+constexpr std::uintptr_t controllerViewPatchAddress = 0x6B6890;
+constexpr std::uint8_t controllerViewPatchOn[4] = {0x83, 0xF0, 0x01, 0xC3};   // xor eax, 1; ret
+constexpr std::uint8_t controllerViewPatchOff[4] = {0xD9, 0x81, 0xDC, 0x02};  // the game's own bytes
+
+// Controller view.
+constexpr float angleRangeBase = 5.0f;          // angleRange = this - ANGLE[0]
+constexpr std::int32_t stickCentre = 32767;
+constexpr std::int32_t positiveDeadZone = 15;  // deflections 0..15 above centre count as none
+constexpr float stickThreshold = 0.05f;
+constexpr float rAxisDistanceFactor = 1.8f;
+// Speed FOV.
+constexpr float metresPerSecondToKmh = 3.6f;
+constexpr float speedFOVStartKmh = 10.0f;
+constexpr float speedFOVFullKmh = 360.0f;
+// The NOS slider shows the game's value divided by this.
+constexpr float nitrousUnitsPerScale = 327.6f;
+constexpr float nitrousScalePerUnit = 0.0030525f;
+
+const ImVec4 red(1.0f, 0.0f, 0.0f, 1.0f);
+
+// The eight pairs, as the game record and the settings record hold them.
+struct FloatPair {
+  float (CameraInfo::*game)[2];
+  float (Settings::CameraInfoPreset::*stored)[2];
+};
+const FloatPair floatPairs[] = {
+    {&CameraInfo::STIFFNESS, &Settings::CameraInfoPreset::Stiffness},
+    {&CameraInfo::ANGLE, &Settings::CameraInfoPreset::Angle},
+    {&CameraInfo::LAG, &Settings::CameraInfoPreset::Lag},
+    {&CameraInfo::FOV, &Settings::CameraInfoPreset::FOV},
+    {&CameraInfo::HEIGHT, &Settings::CameraInfoPreset::Height},
+    {&CameraInfo::LATEOFFSET, &Settings::CameraInfoPreset::LateOffset},
+};
+struct FlagPair {
+  bool (CameraInfo::*game)[2];
+  bool (Settings::CameraInfoPreset::*stored)[2];
+};
+const FlagPair flagPairs[] = {
+    {&CameraInfo::TILTING, &Settings::CameraInfoPreset::Tilting},
+    {&CameraInfo::SELECTABLE, &Settings::CameraInfoPreset::Selectable},
+};
+
+Settings::CameraInfoPreset readPairs(const CameraInfo& record) {
+  Settings::CameraInfoPreset pairs;
+  for (const FloatPair& p : floatPairs) std::copy_n(record.*p.game, 2, pairs.*p.stored);
+  for (const FlagPair& p : flagPairs) std::copy_n(record.*p.game, 2, pairs.*p.stored);
+  return pairs;
+}
+
+void writePairs(CameraInfo& record, const Settings::CameraInfoPreset& pairs) {
+  for (const FloatPair& p : floatPairs) std::copy_n(pairs.*p.stored, 2, record.*p.game);
+  for (const FlagPair& p : flagPairs) std::copy_n(pairs.*p.stored, 2, record.*p.game);
+}
+
+void copyToAdvanced(CameraInfo& record) {
+  for (const FloatPair& p : floatPairs) (record.*p.game)[1] = (record.*p.game)[0];
+  for (const FlagPair& p : flagPairs) (record.*p.game)[1] = (record.*p.game)[0];
+}
+
+// The value rows of the page, top to bottom. Rows that an active effect
+// drives are replaced by a red note while it is on.
+enum class DrivenBy { nothing, controllerView, speedFOV };
+struct ValueRow {
+  const char* label;
+  const char* id;
+  float (CameraInfo::*field)[2];
+  float min, max;
+  const char* format;
+  const char* advancedLabel;
+  const char* advancedId;
+  const char* advancedFormat;
+  DrivenBy drivenBy;
+};
+const ValueRow valueRows[] = {
+    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, 0.0f, 1.0f, "%.3f", "STIFFNESS[1]",
+     "##CameraStiffness_1", "%.3f", DrivenBy::nothing},
+    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, -45.0f, 45.0f, "%.3f deg", "ANGLE[1]",
+     "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView},
+    {"Distance", "##CameraDistance", &CameraInfo::LAG, -100.0f, 100.0f, "%.3f", "LAG[1]", "##CameraDistance_1",
+     "%.3f", DrivenBy::controllerView},
+    {"FOV", "##CameraFOV", &CameraInfo::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]", "##CameraFOV_1", "%.3f",
+     DrivenBy::speedFOV},
+    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, 0.0f, 100.0f, "%.3f", "HEIGHT[1]", "##CameraHeight_1", "%.3f",
+     DrivenBy::nothing},
+    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, -89.0f, 89.0f, "%.3f deg", "LATEOFFSET[1]",
+     "##CameraLateOffset_1", "%.3f", DrivenBy::nothing},
+};
+constexpr const char* controllerViewNote =
+    "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
+constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
+
+void redText(const char* text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, red);
+  ImGui::TextWrapped("%s", text);
+  ImGui::PopStyleColor();
+}
+
+void verticalSeparator() {
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+}
+
+// A slider value as an integer of the game: truncated toward zero and held to
+// the type's range, since a typed value need not lie within the slider's.
+template <typename Integer>
+Integer truncatedTo(float value) {
+  if (std::isnan(value)) return 0;
+  const double truncated = std::trunc(double(value));
+  constexpr double lowest = double(std::numeric_limits<Integer>::min());
+  constexpr double highest = double(std::numeric_limits<Integer>::max());
+  return Integer(std::clamp(truncated, lowest, highest));
+}
+
+// One stick axis as a deflection in -1..1; small positive deflections count
+// as none (small negative ones stay below the threshold anyway).
+float stickDeflection(DWORD position) {
+  const std::int32_t offset = std::int32_t(position) - stickCentre;
+  if (offset >= 0 && offset <= positiveDeadZone) return 0.0f;
+  return float(offset) / float(stickCentre);
+}
+
+std::int32_t* resolveCameraIndex() {
+  return reinterpret_cast<std::int32_t*>(Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 2,
+                                                             GameAddresses::gameRecordRootOffset, cameraIndexOffset));
+}
+
+CameraInfo* resolveCameraInfo() {
+  return reinterpret_cast<CameraInfo*>(Memory::readPointer(cameraInfoRootRelative, false, 3, cameraInfoChain[0],
+                                                           cameraInfoChain[1], cameraInfoChain[2]));
+}
+
+void writeNitrousFOVWidening(std::int16_t value) { Memory::writeValue(nitrousFOVWideningAddress, value); }
+
+std::int16_t readNitrousFOVWidening() { return *reinterpret_cast<const std::int16_t*>(nitrousFOVWideningAddress); }
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Menu item
+//-----------------------------------------------------------------------------
+
+void CameraEditor::loadData() { setEnabled(); }
+
+bool CameraEditor::displayMenuItem(const ImVec2& buttonSize) { return ImGui::Button("Camera Editor", buttonSize); }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Per frame
+//-----------------------------------------------------------------------------
+
+void CameraEditor::onFrame() {
+  cameraIndexPtr = resolveCameraIndex();
+  if (cameraIndexPtr == nullptr) return;
+  const std::int32_t cameraIndex = *cameraIndexPtr;
+  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr) takeUpNewCamera();
+  lastCameraIndex = cameraIndex;
+  if (cameraInfo == nullptr) return;
+
+  currentState = &cameraStates[cameraInfo];
+  if (currentState->controllerView) applyControllerView(*currentState);
+  if (currentState->speedFOV) applySpeedFOV(*currentState);
+}
+
+// The camera changed or was not found yet: find its record, apply its stored
+// preset the first time, take the snapshot and set its nitrous widening.
+void CameraEditor::takeUpNewCamera() {
+  cameraInfo = resolveCameraInfo();
+  if (cameraInfo == nullptr) return;
+  currentState = &cameraStates[cameraInfo];
+  if (!currentState->loadedFromSettings) applyStoredPreset(*currentState);
+  currentState->snapshot = readPairs(*cameraInfo);
+  writeNitrousFOVWidening(currentState->nitrousFOVWidening);
+}
+
+// A camera without a name has no preset; without a stored preset the lookup
+// is tried again at the next camera change.
+void CameraEditor::applyStoredPreset(CameraInfoState& state) {
+  if (cameraInfo->name == nullptr) return;
+  const auto& presets = Settings::settingsType.CameraPresets;
+  const auto found = presets.find(cameraInfo->name);
+  if (found == presets.end()) return;
+  const Settings::CameraPreset& preset = found->second;
+  writePairs(*cameraInfo, preset.InfoPreset);
+  state.controllerView = preset.JoyViewEnabled;
+  state.speedFOV = preset.SpeedFOVEnabled;
+  state.speedFOVScale = preset.SpeedFOVScale;
+  state.nitrousFOVWidening = preset.NitrousFOVWidening;
+  state.loadedFromSettings = true;
+}
+
+// The U axis swings the camera and pulls it in by its deflection either way;
+// the R axis pulls it in further, in its positive direction only.
+void CameraEditor::applyControllerView(CameraInfoState& state) {
+  if (!state.controllerInitialised) {
+    state.angleRange = angleRangeBase - cameraInfo->ANGLE[0];
+    state.distanceRange = -cameraInfo->LAG[0];
+    state.controllerInitialised = true;
+  }
+  JOYINFOEX joystick = {};
+  joystick.dwSize = sizeof(JOYINFOEX);
+  joystick.dwFlags = JOY_RETURNR | JOY_RETURNU | JOY_RETURNBUTTONS;
+  if (joyGetPosEx(JOYSTICKID1, &joystick) != JOYERR_NOERROR) return;
+
+  const float u = stickDeflection(joystick.dwUpos);
+  const float r = stickDeflection(joystick.dwRpos);
+  float angle = 0.0f;
+  float distance = 0.0f;
+  if (u >= stickThreshold || u <= -stickThreshold) {
+    angle = state.angleRange * u;
+    distance = std::fabs(u) * state.distanceRange;
+  }
+  if (r >= stickThreshold) distance += rAxisDistanceFactor * r * state.distanceRange;
+  cameraInfo->ANGLE[0] = state.snapshot.Angle[0] + angle;
+  cameraInfo->LAG[0] = state.snapshot.Lag[0] + distance;
+  setControllerViewPatch((joystick.dwButtons & JOY_BUTTON10) != 0);
+}
+
+// Above 10 km/h the FOV widens with the speed, up to the scale at 360 km/h.
+void CameraEditor::applySpeedFOV(CameraInfoState& state) {
+  const float kmh = *reinterpret_cast<const float*>(GameAddresses::playerSpeed) * metresPerSecondToKmh;
+  float extra = 0.0f;
+  if (kmh > speedFOVStartKmh) extra = std::min(state.speedFOVScale * kmh / speedFOVFullKmh, state.speedFOVScale);
+  cameraInfo->FOV[0] = state.snapshot.FOV[0] + extra;
+}
+
+void CameraEditor::restoreCameraValues(bool angleAndDistance, bool fov) {
+  if (cameraInfo == nullptr) return;
+  const auto entry = cameraStates.find(cameraInfo);
+  if (entry == cameraStates.end()) return;
+  CameraInfoState& state = entry->second;
+  if (angleAndDistance) {
+    cameraInfo->ANGLE[0] = state.snapshot.Angle[0];
+    cameraInfo->LAG[0] = state.snapshot.Lag[0];
+    setControllerViewPatch(false);
+    state.controllerInitialised = false;
+  }
+  if (fov) cameraInfo->FOV[0] = state.snapshot.FOV[0];
+}
+
+// Each write is a protection cycle on game code, so the bytes are written
+// only when they differ from what is there.
+void CameraEditor::setControllerViewPatch(bool on) {
+  const std::uint8_t* wanted = on ? controllerViewPatchOn : controllerViewPatchOff;
+  if (std::memcmp(reinterpret_cast<const void*>(controllerViewPatchAddress), wanted, 4) == 0) return;
+  Memory::writeRaw(controllerViewPatchAddress, true, 4, wanted[0], wanted[1], wanted[2], wanted[3]);
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Page
+//-----------------------------------------------------------------------------
+
+bool CameraEditor::displayMenu() {
+  ImGui::PushItemWidth(-1.0f);
+  drawPage();
+  ImGui::PopItemWidth();
+  return true;
+}
+
+void CameraEditor::drawPage() {
+  if (cameraIndexPtr == nullptr) {
+    redText("CameraAI not yet initialized by the game.");
+    restoreDisplacedValues();
+    return;
+  }
+  drawCameraIndex();
+  if (cameraInfo == nullptr) {
+    redText("No active CameraInfo was found.");
+    restoreDisplacedValues();
+    return;
+  }
+  CameraInfoState& state = cameraStates[cameraInfo];
+  currentState = &state;
+  ImGui::TextWrapped("Camera Name: %s", cameraInfo->name != nullptr ? cameraInfo->name : "");
+  drawEffectToggles(state);
+  if (state.speedFOV)
+    ImGui::SliderFloat("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
+  drawNitrousFOV(state);
+  drawPresetLine(state);
+  if (state.showAdvanced && ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
+  drawValueRows(state);
+  drawFlags(state);
+}
+
+// The game's index as a float slider; a typed value is truncated when it is
+// written back, and a change makes the editor take up the new camera.
+void CameraEditor::drawCameraIndex() {
+  ImGui::TextWrapped("Camera Index");
+  ImGui::SameLine();
+  float index = float(*cameraIndexPtr);
+  if (!ImGui::SliderFloat("##CameraIndex", &index, 0.0f, 6.0f, "%.0f")) return;
+  *cameraIndexPtr = truncatedTo<std::int32_t>(index);
+  lastCameraIndex = -1;
+  cameraInfo = resolveCameraInfo();
+  if (cameraInfo != nullptr) currentState = &cameraStates[cameraInfo];
+}
+
+// With a chain broken, put back only what an active effect displaced, so that
+// the player's own slider edits stay.
+void CameraEditor::restoreDisplacedValues() {
+  if (cameraInfo == nullptr) return;
+  const auto entry = cameraStates.find(cameraInfo);
+  if (entry == cameraStates.end()) return;
+  restoreCameraValues(entry->second.controllerView, entry->second.speedFOV);
+}
+
+void CameraEditor::drawEffectToggles(CameraInfoState& state) {
+  if (ImGui::Checkbox("Controller View", &state.controllerView)) {
+    if (state.controllerView) {
+      if (!state.snapshotTaken) {
+        state.snapshot = readPairs(*cameraInfo);
+        state.snapshotTaken = true;
+      } else {
+        std::copy_n(cameraInfo->ANGLE, 2, state.snapshot.Angle);
+        std::copy_n(cameraInfo->LAG, 2, state.snapshot.Lag);
+      }
+      joySetCapture(windowHandle, JOYSTICKID1, 1, FALSE);
+    } else {
+      joyReleaseCapture(JOYSTICKID1);
+      restoreCameraValues(true, false);
+    }
+  }
+  verticalSeparator();
+  if (ImGui::Checkbox("Speed FOV", &state.speedFOV)) {
+    if (state.speedFOV) {
+      if (!state.snapshotTaken) {
+        state.snapshot = readPairs(*cameraInfo);
+        state.snapshotTaken = true;
+      } else {
+        std::copy_n(cameraInfo->FOV, 2, state.snapshot.FOV);
+      }
+    } else {
+      restoreCameraValues(false, true);
+    }
+  }
+}
+
+void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
+  state.nitrousFOVScale = float(state.nitrousFOVWidening) * nitrousScalePerUnit;
+  if (ImGui::SliderFloat("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
+    state.nitrousFOVWidening = truncatedTo<std::int16_t>(state.nitrousFOVScale * nitrousUnitsPerScale);
+    writeNitrousFOVWidening(state.nitrousFOVWidening);
+  }
+}
+
+void CameraEditor::drawPresetLine(CameraInfoState& state) {
+  ImGui::Checkbox("Advanced options", &state.showAdvanced);
+  verticalSeparator();
+  if (ImGui::Button("Save Preset")) savePreset(state);
+}
+
+// The camera's values as they are in the game now, offsets of active effects
+// included, under the camera's name. A camera without a name stores nothing.
+void CameraEditor::savePreset(const CameraInfoState& state) {
+  if (cameraInfo->name == nullptr) return;
+  Settings::CameraPreset& preset = Settings::settingsType.CameraPresets[cameraInfo->name];
+  preset.InfoPreset = readPairs(*cameraInfo);
+  preset.JoyViewEnabled = state.controllerView;
+  preset.SpeedFOVEnabled = state.speedFOV;
+  preset.SpeedFOVScale = state.speedFOVScale;
+  preset.NitrousFOVWidening = readNitrousFOVWidening();
+  Settings::saveSettings();
+}
+
+void CameraEditor::drawValueRows(const CameraInfoState& state) {
+  bool controllerViewNoteShown = false;
+  for (const ValueRow& row : valueRows) {
+    if (row.drivenBy == DrivenBy::controllerView && state.controllerView) {
+      if (!controllerViewNoteShown) redText(controllerViewNote);
+      controllerViewNoteShown = true;
+      continue;
+    }
+    if (row.drivenBy == DrivenBy::speedFOV && state.speedFOV) {
+      redText(speedFOVNote);
+      continue;
+    }
+    float (&values)[2] = cameraInfo->*row.field;
+    ImGui::TextWrapped("%s", row.label);
+    ImGui::SliderFloat(row.id, &values[0], row.min, row.max, row.format);
+    if (state.showAdvanced) {
+      ImGui::Text("%s", row.advancedLabel);
+      ImGui::SameLine();
+      ImGui::SliderFloat(row.advancedId, &values[1], row.min, row.max, row.advancedFormat);
+    }
+  }
+}
+
+void CameraEditor::drawFlags(const CameraInfoState& state) {
+  ImGui::Checkbox("Tilting", &cameraInfo->TILTING[0]);
+  if (state.showAdvanced) ImGui::Checkbox("TILTING[1]", &cameraInfo->TILTING[1]);
+  ImGui::Checkbox("Selectable", &cameraInfo->SELECTABLE[0]);
+  if (state.showAdvanced) ImGui::Checkbox("SELECTABLE[1]", &cameraInfo->SELECTABLE[1]);
+}
+
+}  // namespace Extensions::InGameMenu
