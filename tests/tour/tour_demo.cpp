@@ -34,6 +34,22 @@ TEST_F(TourCar, MenuThenCarPage) {
   shot("03-car-page.png");
 }
 
+TEST_F(CameraTour, CameraBeforeAndAfter) {
+  openPage();
+  moveMouseTo(1000, 600);
+  simgame::waitFrames(2);
+  shot("04-camera-page.png");
+  pressKey(VK_INSERT);  // the menu hides, the whole picture shows
+  simgame::waitFrames(2);
+  shot("05-camera-before.png");
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(waitForItem("Save Preset"));
+  swingTheCamera();
+  pressKey(VK_INSERT);
+  simgame::waitFrames(2);
+  shot("06-camera-after.png");
+}
+
 TEST_F(LightingTour, LightingBeforeAndAfter) {
   openLightingPage();
   moveMouseTo(1000, 600);

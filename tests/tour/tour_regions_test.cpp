@@ -10,6 +10,37 @@ namespace {
 
 using namespace tour;
 
+TEST_F(CameraTour, TheCameraEditReachesTheRecordThePictureIsTakenFrom) {
+  openPage();
+  const simgame::memory::ChaseCameraRecord start = simgame::cameras::startValues(0);
+  swingTheCamera();
+
+  // The game renders with the record at the end of the chain from 0x919774.
+  simgame::memory::ChaseCameraRecord inUse;
+  bool chained = false;
+  simgame::runOnGameThread([&] {
+    const auto director = *reinterpret_cast<simgame::memory::CameraDirector* const*>(0x919774);
+    chained = director != nullptr && director->view != nullptr && director->view->camera != nullptr;
+    if (chained) inUse = *director->view->camera;
+  });
+  ASSERT_TRUE(chained) << "no camera record in use";
+  const struct {
+    const char* name;
+    const float* pair;
+    float typed, untouched;
+  } values[] = {
+      {"ANGLE", inUse.yawDegrees, swungCamera.angle, start.yawDegrees[1]},
+      {"LAG", inUse.followDistance, swungCamera.distance, start.followDistance[1]},
+      {"HEIGHT", inUse.eyeHeight, swungCamera.height, start.eyeHeight[1]},
+      {"FOV", inUse.fieldOfView, swungCamera.fov, start.fieldOfView[1]},
+  };
+  for (const auto& v : values) {
+    EXPECT_EQ(v.pair[0], v.typed) << v.name << "[0]";
+    EXPECT_EQ(v.pair[1], v.untouched) << v.name << "[1] is not the page's to change";
+  }
+  EXPECT_EQ(inUse.pitchDegrees[0], start.pitchDegrees[0]) << "LATEOFFSET[0] was not edited";
+}
+
 TEST_F(LightingTour, NightFallingOnThePageDarkensSkyAndGround) {
   openLightingPage();
   moveMouseTo(1000, 600);

@@ -14,6 +14,15 @@ std::optional<Picture> shoot(const std::string& path) {
   return picture;
 }
 
+void CameraTour::swingTheCamera() {
+  setSlider("##CameraHorizontalAngle", "30");
+  setSlider("##CameraDistance", "-11");
+  setSlider("##CameraHeight", "3.5");
+  setSlider("##CameraFOV", "80");
+  moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
+  simgame::waitFrames(2);
+}
+
 void LightingTour::letNightFall() {
   // The page's colour rows, counted from 0.
   constexpr int diffuseRow = 1, ambientRow = 2, fogHazeRow = 3, skyRow = 4;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "camera_page.h"
 #include "hud_fixture.h"
 #include "lighting_page.h"
 #include "picture.h"
@@ -19,6 +20,20 @@ std::optional<Picture> shoot(const std::string& path);
 constexpr Region skyRegion = {1000, 8, 1270, 90};
 // Grass at the right edge below the horizon, clear of road and menu.
 constexpr Region grassRegion = {1180, 470, 1275, 560};
+
+// The camera edit: the camera in use swung round to the car's side, further
+// back, higher and wider. Values as typed into the page's sliders.
+struct CameraEdit {
+  float angle, distance, height, fov;
+};
+constexpr CameraEdit swungCamera = {30.0f, -11.0f, 3.5f, 80.0f};
+
+// The camera editor's page on the camera the game renders with.
+class CameraTour : public camerapage::CameraPageTest {
+ protected:
+  // Types swungCamera into the page's sliders.
+  void swingTheCamera();
+};
 
 // The time of day and lighting page on the record the game renders with.
 class LightingTour : public lightingpage::LightingPageTest {
