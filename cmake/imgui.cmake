@@ -20,7 +20,9 @@ if(WIN32)
   foreach(variant imgui_win32 imgui_win32_te)
     add_library(${variant} STATIC ${IMGUI_CORE_SOURCES} ${IMGUI_BACKEND_SOURCES})
     target_include_directories(${variant} SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends)
-    target_compile_definitions(${variant} PUBLIC IMGUI_DISABLE_DEMO_WINDOWS)
+    # MinGW builds leave the default IME handler out unless it is asked for;
+    # it places the composition window at the text cursor (imm32).
+    target_compile_definitions(${variant} PUBLIC IMGUI_DISABLE_DEMO_WINDOWS IMGUI_ENABLE_WIN32_DEFAULT_IME_FUNCTIONS)
     target_link_libraries(${variant} PUBLIC d3d9 gdi32 dwmapi imm32)
   endforeach()
   target_compile_definitions(imgui_win32_te PUBLIC IMGUI_ENABLE_TEST_ENGINE)

@@ -4,6 +4,7 @@
 // [SECTION] Shared state
 // [SECTION] Hook host
 // [SECTION] Frame steps
+// [SECTION] Window and input threads (Options::threaded)
 // [SECTION] Game thread
 // [SECTION] Control from other threads
 #include <atomic>
@@ -66,6 +67,8 @@ struct Shared {
   DIMOUSESTATE2 mouseOverride = {};
   std::vector<std::uint8_t> lastKeyboard = std::vector<std::uint8_t>(256);
   std::vector<std::uint8_t> lastMouse = std::vector<std::uint8_t>(sizeof(DIMOUSESTATE2));
+  std::uint64_t inputReads = 0;
+  DWORD inputReader = 0;
 };
 
 // The game thread may still run while the process exits without stop(): what
@@ -121,7 +124,7 @@ bool pumpMessages() {
 
 // Reads keyboard and mouse (or the override), lets the host's filters see them
 // and keeps what the game got.
-void readInput(detail::Input& input, const HostLink& link) {
+void readInput(detail::Input& input, const QuenlockHostInterface* host) {
   std::uint8_t keys[256];
   DIMOUSESTATE2 mouse;
   input.readKeyboard(keys);
@@ -131,14 +134,17 @@ void readInput(detail::Input& input, const HostLink& link) {
     if (shared.keyboardOverridden) std::memcpy(keys, shared.keyboardOverride, sizeof(keys));
     if (shared.mouseOverridden) mouse = shared.mouseOverride;
   }
-  if (link.host) {
-    link.host->inputRead(0, input.keyboard(), sizeof(keys), keys);
-    link.host->inputRead(1, input.mouse(), sizeof(mouse), &mouse);
+  if (host) {
+    host->inputRead(0, input.keyboard(), sizeof(keys), keys);
+    host->inputRead(1, input.mouse(), sizeof(mouse), &mouse);
   }
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.lastKeyboard.assign(keys, keys + sizeof(keys));
   const auto* mouseBytes = reinterpret_cast<const std::uint8_t*>(&mouse);
   shared.lastMouse.assign(mouseBytes, mouseBytes + sizeof(mouse));
+  ++shared.inputReads;
+  shared.inputReader = GetCurrentThreadId();
+  shared.changed.notify_all();
 }
 
 // A requested reset: before-reset callbacks, Reset, after-reset callbacks.
@@ -248,6 +254,81 @@ void paceFrame(std::chrono::steady_clock::time_point frameStart) {
     Sleep(0);
 }
 
+// --- [SECTION] Window and input threads (Options::threaded) -----------------
+
+// The window's own thread: it creates the window and pumps its messages until
+// the window is gone (WM_QUIT) or the game thread finishes it, then destroys
+// the window, which only its own thread may do.
+class WindowThread {
+ public:
+  // Starts the thread; returns the window, or null when it could not be made.
+  HWND start() {
+    thread_ = std::thread([this] { run(); });
+    std::unique_lock<std::mutex> lock(mutex_);
+    made_.wait(lock, [this] { return reported_; });
+    return window_;
+  }
+  // True once WM_QUIT came: the window has been destroyed.
+  bool closed() const { return closed_.load(); }
+  void finish() {
+    finishing_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void run() {
+    HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow,
+                                           options.fullScreen);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      window_ = window;
+      reported_ = true;
+    }
+    made_.notify_all();
+    if (!window) return;
+    while (!finishing_.load()) {
+      if (!closed_.load() && !pumpMessages()) closed_.store(true);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, framePeriodMs, QS_ALLINPUT);
+    }
+    if (IsWindow(window)) DestroyWindow(window);
+  }
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable made_;
+  bool reported_ = false;
+  HWND window_ = nullptr;
+  std::atomic<bool> closed_{false};
+  std::atomic<bool> finishing_{false};
+};
+
+// The thread that reads DirectInput: it creates the devices for the window
+// and reads them at the frame period, whatever the frame loop is doing.
+class InputThread {
+ public:
+  void start(HWND window) {
+    thread_ = std::thread([this, window] { run(window); });
+  }
+  void finish() {
+    finishing_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void run(HWND window) {
+    detail::Input input;
+    input.create(window);
+    while (!finishing_.load()) {
+      readInput(input, attachedHost.load());
+      Sleep(framePeriodMs);
+    }
+    input.release();
+  }
+
+  std::thread thread_;
+  std::atomic<bool> finishing_{false};
+};
+
 // --- [SECTION] Game thread ---------------------------------------------------
 
 void loadPluginsAtStart() {
@@ -263,13 +344,20 @@ void setStartState(StartState state) {
   shared.changed.notify_all();
 }
 
-void runFrameLoop(detail::Graphics& graphics, detail::Input& input, HostLink& link) {
+// One thread does it all, or (threaded) the other threads pump the window and
+// read the input, and the loop ends when the window thread saw WM_QUIT.
+struct GameThreads {
+  WindowThread* windowThread = nullptr;  // null: the window is this thread's
+  detail::Input* input = nullptr;        // null: the input thread reads
+};
+
+void runFrameLoop(detail::Graphics& graphics, const GameThreads& threads, HostLink& link) {
   float travel = 0.0f;
   while (!stopRequested.load()) {
     const auto frameStart = std::chrono::steady_clock::now();
-    if (!pumpMessages()) break;
+    if (threads.windowThread ? threads.windowThread->closed() : !pumpMessages()) break;
     link.sync();
-    readInput(input, link);
+    if (threads.input) readInput(*threads.input, link.host);
     resetAtNewResolutionIfAsked(graphics);
     resetIfRequested(graphics, link);
     travel = advanceTravel(travel);
@@ -292,41 +380,67 @@ void tearDown(detail::Graphics& graphics, detail::Input& input, HostLink& link) 
   graphics.release();
 }
 
+// The window, on this thread or (threaded) on the window thread.
+HWND createWindow(WindowThread& windowThread) {
+  if (options.threaded) return windowThread.start();
+  return detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow, options.fullScreen);
+}
+
+void destroyWindow(HWND window, WindowThread& windowThread) {
+  if (options.threaded) {
+    windowThread.finish();
+  } else if (IsWindow(window)) {
+    DestroyWindow(window);
+  }
+}
+
 void gameThreadMain() {
   threadId.store(GetCurrentThreadId());
   detail::Graphics graphics;
   detail::Input input;
+  WindowThread windowThread;
+  InputThread inputThread;
   HostLink link;
   loadPluginsAtStart();
   link.sync();
   memory::configureDisplay(options.fullScreen, options.clientWidth, options.clientHeight);
   daylight::scheduleWorldLoad(options);
-  HWND window = detail::createGameWindow(options.clientWidth, options.clientHeight, options.showWindow,
-                                         options.fullScreen);
-  if (!window) return setStartState(StartState::failed);
+  HWND window = createWindow(windowThread);
+  if (!window) {
+    destroyWindow(window, windowThread);
+    return setStartState(StartState::failed);
+  }
   gameWindow.store(window);
   link.sync();
   if (!graphics.create(window, options.clientWidth, options.clientHeight)) {
     tearDown(graphics, input, link);
-    DestroyWindow(window);
+    destroyWindow(window, windowThread);
     return setStartState(StartState::failed);
   }
   gameDevice.store(graphics.device());
   link.sync();
-  input.create(window);
+  GameThreads threads;
+  if (options.threaded) {
+    threads.windowThread = &windowThread;
+    inputThread.start(window);
+  } else {
+    input.create(window);
+    threads.input = &input;
+  }
   {
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.loopRunning = true;
   }
-  runFrameLoop(graphics, input, link);
+  runFrameLoop(graphics, threads, link);
   {
     std::lock_guard<std::mutex> lock(shared.mutex);
     shared.loopRunning = false;
     shared.changed.notify_all();
   }
   runQueuedWork();
+  inputThread.finish();
   tearDown(graphics, input, link);
-  if (IsWindow(window)) DestroyWindow(window);
+  destroyWindow(window, windowThread);
 }
 
 void gameThreadEntry() {
@@ -393,6 +507,11 @@ void waitFrames(int count) {
   std::unique_lock<std::mutex> lock(shared.mutex);
   const std::uint64_t target = shared.frames + std::uint64_t(count > 0 ? count : 0);
   shared.changed.wait(lock, [&] { return shared.frames >= target || !shared.loopRunning; });
+  if (!options.threaded) return;
+  // The read in progress may have begun before the last frame: wait for the
+  // one after it, so that what the game read reflects that frame.
+  const std::uint64_t reads = shared.inputReads + 2;
+  shared.changed.wait(lock, [&] { return shared.inputReads >= reads || !shared.loopRunning; });
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -482,6 +601,16 @@ std::vector<std::uint8_t> lastKeyboardState() {
 std::vector<std::uint8_t> lastMouseState() {
   std::lock_guard<std::mutex> lock(shared.mutex);
   return shared.lastMouse;
+}
+
+std::uint64_t inputReadCount() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.inputReads;
+}
+
+DWORD inputThreadId() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.inputReader;
 }
 
 std::uint32_t pauseCalls() { return memory::at<std::uint32_t>(memory::pauseCallCount); }

@@ -2,13 +2,15 @@
 // number of frames.
 //
 //   simgame.exe [--plugins DIR] [--size WxH] [--frames N] [--screenshot PATH]
-//               [--hookhost-late MS]
+//               [--hookhost-late MS] [--threads 1|3]
 //
 // --plugins DIR        folder of the *.asi plug-ins (default: the exe's folder)
 // --size WxH           client size (default 1280x720)
 // --frames N           quit after N frames (default: run until the window closes)
 // --screenshot PATH    write the last frame to a PNG file (needs --frames)
 // --hookhost-late MS   load Quenlock.asi only MS milliseconds after the start
+// --threads 1|3        the game's work on one thread (default), or its window,
+//                      frames and input each on their own
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,11 @@ bool parseOption(const std::string& name, const char* value, CommandLine& line) 
     line.screenshotPath = value;
     return !line.screenshotPath.empty();
   }
+  if (name == "--threads") {
+    if (std::strcmp(value, "1") != 0 && std::strcmp(value, "3") != 0) return false;
+    line.options.threaded = value[0] == '3';
+    return true;
+  }
   if (name == "--hookhost-late") {
     if (!parseNumber(value, 0, 24LL * 3600 * 1000, number)) return false;
     line.hookHostLateMs = long(number);
@@ -88,7 +95,7 @@ bool parseCommandLine(int argc, char** argv, CommandLine& line) {
 void printUsage() {
   std::fprintf(stderr,
                "usage: simgame.exe [--plugins DIR] [--size WxH] [--frames N] [--screenshot PATH]"
-               " [--hookhost-late MS]\n");
+               " [--hookhost-late MS] [--threads 1|3]\n");
 }
 
 // Runs the frames; returns the exit code.

@@ -45,6 +45,11 @@ struct Options {
   bool worldNeverLoads = false;
   // Drive laps: speed, engine speed and nitrous move every frame (lap.h).
   bool driveLap = false;
+  // Run as games that spread their work over threads do: the window and its
+  // message pump on one thread, the frame loop (device, resets, the host's
+  // frame callbacks, runOnGameThread) on the game thread, and the DirectInput
+  // reads with the host's input filters on a third, each at its own pace.
+  bool threaded = false;
 };
 
 // Starts the game thread: it creates the window, the device and the input
@@ -62,7 +67,8 @@ HWND window();
 IDirect3DDevice9* device();
 DWORD gameThreadId();
 
-// Frames presented so far; waitFrames blocks until `count` more have been.
+// Frames presented so far; waitFrames blocks until `count` more have been
+// (threaded: and then until an input read began after the last of them).
 std::uint64_t frameCount();
 void waitFrames(int count);
 // Waits until `condition` holds after a frame, up to `timeoutMs`; returns it.
@@ -94,6 +100,9 @@ void clearInputOverride();
 // The state the game saw in the last frame, after the filters.
 std::vector<std::uint8_t> lastKeyboardState();
 std::vector<std::uint8_t> lastMouseState();  // a DIMOUSESTATE2, 20 bytes
+// Keyboard-and-mouse reads so far, and the thread that made the last one.
+std::uint64_t inputReadCount();
+DWORD inputThreadId();
 
 // --- the game's own window procedure ----------------------------------------
 // Messages that reached the game's procedure (after the plug-ins' subclass).

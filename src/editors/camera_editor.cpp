@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -21,8 +22,6 @@ namespace {
 // here, the pointer at its +0x7C, the pointer at that one's +0x108.
 constexpr std::uintptr_t cameraInfoRootRelative = 0x519774;
 constexpr std::uint32_t cameraInfoChain[] = {0x7C, 0x108, 0x0};
-// Offset of the camera index in the game record behind the shared root.
-constexpr std::uint32_t cameraIndexOffset = 0x8C;
 // int16: the FOV widening while nitrous is used; on a page the game keeps
 // read-only, so only a protected store changes it.
 constexpr std::uintptr_t nitrousFOVWideningAddress = 0x91112C;
@@ -151,7 +150,8 @@ float stickDeflection(DWORD position) {
 
 std::int32_t* resolveCameraIndex() {
   return reinterpret_cast<std::int32_t*>(Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 2,
-                                                             GameAddresses::gameRecordRootOffset, cameraIndexOffset));
+                                                             GameAddresses::gameRecordRootOffset,
+                                                             offsetof(GameAddresses::GameRecord, cameraIndex)));
 }
 
 CameraInfo* resolveCameraInfo() {

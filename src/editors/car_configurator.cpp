@@ -96,8 +96,11 @@ void CarConfigurator::drawPhysicsTuning() {
 //-----------------------------------------------------------------------------
 
 // pushal keeps every general register; the saved stack pointer brings ESP
-// back whether or not the apply routine removed its own two arguments.
-void CarConfigurator::applyPhysicsTuning(Settings::CarPhysicsTuningPreset* tuning) {
+// back whether or not the apply routine removed its own two arguments. The
+// game's routines may use the whole x87 stack and write any memory: the block
+// says so, and stays one routine of its own, so that no caller's values sit in
+// the x87 registers across the calls.
+__attribute__((noinline)) void CarConfigurator::applyPhysicsTuning(Settings::CarPhysicsTuningPreset* tuning) {
   asm volatile(
       "pushal\n\t"
       "movl %%esp, %[saved]\n\t"
@@ -120,7 +123,7 @@ void CarConfigurator::applyPhysicsTuning(Settings::CarPhysicsTuningPreset* tunin
       : [saved] "+m"(savedStackPointer)
       : [tuning] "r"(tuning), [kind] "i"(tuningSourceKind), [source] "i"(tuningSourceRoutine),
         [apply] "i"(tuningApplyRoutine)
-      : "memory", "cc");
+      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
 //-----------------------------------------------------------------------------

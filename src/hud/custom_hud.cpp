@@ -38,6 +38,8 @@ constexpr int arcSegments = 32;
 constexpr int nitrousSteps = 229;
 constexpr float milesPerHourPerMetrePerSecond = 2.23694f;
 constexpr float kilometresPerHourPerMetrePerSecond = 3.6f;
+// Pixels between the HUD and the lower right corner where it first shows.
+constexpr float hudCornerMargin = 24.0f;
 
 // Recomputed by every drawn frame.
 float hudScale = 1.0f;
@@ -66,7 +68,7 @@ int readSpeedUnit() {
   const std::uintptr_t slot =
       Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 1, GameAddresses::gameRecordRootOffset);
   if (slot == 0) return 2;
-  const auto* options = *reinterpret_cast<const HUDGameOptions* const*>(slot);
+  const auto* options = *reinterpret_cast<const GameAddresses::GameRecord* const*>(slot);
   return options ? options->speedUnit : 2;
 }
 
@@ -119,6 +121,11 @@ void CustomHUD::onFrame() {
   if (engine == nullptr) return;
 
   setHUDScale();
+  // The HUD first shows in the lower right corner, clear of the menu; from
+  // then on it stays where the player drags it.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x - hudCornerMargin, display.y - hudCornerMargin), ImGuiCond_FirstUseEver,
+                          ImVec2(1.0f, 1.0f));
   ImGui::SetNextWindowBgAlpha(0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   if (ImGui::Begin("##HUD", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))

@@ -33,16 +33,6 @@ struct NitrousRecord {
 };
 static_assert(offsetof(NitrousRecord, NitrousLevel) == 0xA4);
 
-// The game's options record behind 0x91CF90 -> +0x10, as far as the HUD goes.
-struct HUDGameOptions {
-  std::uint8_t unknown00[0x3B];
-  std::uint8_t speedUnit;  // 0 miles per hour, 1 kilometres per hour, else metres per second
-  std::uint8_t unknown3C[0x44];
-  std::uint8_t drawGameGauges;  // the game draws its own gauges while nonzero
-};
-static_assert(offsetof(HUDGameOptions, speedUnit) == 0x3B);
-static_assert(offsetof(HUDGameOptions, drawGameGauges) == 0x80);
-
 class CustomHUD final : public _BaseInGameMenuItem {
  public:
   void loadData() override;

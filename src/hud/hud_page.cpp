@@ -55,7 +55,7 @@ std::uint8_t* gameGaugesFlag() {
   const std::uintptr_t slot =
       Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 1, GameAddresses::gameRecordRootOffset);
   if (slot == 0) return nullptr;
-  auto* options = *reinterpret_cast<HUDGameOptions**>(slot);
+  auto* options = *reinterpret_cast<GameAddresses::GameRecord**>(slot);
   return options ? &options->drawGameGauges : nullptr;
 }
 

@@ -101,7 +101,7 @@ void drawMainWindow() {
 
 void __stdcall onFrameEnd(std::uint32_t) {
   OverlayCallbackScope scope;
-  if (!isImGuiInitialized.load()) return;
+  if (scope.nested() || !isImGuiInitialized.load()) return;
   ImGuiIO& io = ImGui::GetIO();
 
   if (isMainWindowVisible.load()) {

@@ -34,6 +34,67 @@ bool isPresetNameCharacter(ImWchar c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Names as plain text
+//-----------------------------------------------------------------------------
+// Each widget below has a label of its own without text, and its text is drawn
+// straight into the window's draw list, which knows nothing of "##". The test
+// build's item hooks learn that text as the widget's label.
+
+namespace {
+
+void drawPlainText(ImDrawList* drawList, const ImVec2& at, const ImVec2& clipMax, const char* text) {
+  drawList->PushClipRect(at, clipMax, true);
+  drawList->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), text);
+  drawList->PopClipRect();
+}
+
+void tellTestHooks(const char* text) {
+  ImGuiContext& g = *GImGui;
+  IMGUI_TEST_ENGINE_ITEM_INFO(g.LastItemData.ID, text, g.LastItemData.StatusFlags);
+  (void)g;
+  (void)text;
+}
+
+}  // namespace
+
+bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags flags) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 frameMin = window->DC.CursorPos;
+  const float width = ImGui::CalcItemWidth();
+  const float height = ImGui::GetFrameHeight();
+  const bool open = ImGui::BeginCombo(id, nullptr, flags);
+  // The preview fills the frame left of the arrow button, inside the padding.
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  drawPlainText(window->DrawList, ImVec2(frameMin.x + padding.x, frameMin.y + padding.y),
+                ImVec2(frameMin.x + width - height, frameMin.y + height), preview);
+  return open;
+}
+
+bool plainTextSelectable(int index, const char* text, bool selected) {
+  ImGui::PushID(index);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 at = window->DC.CursorPos;
+  const ImVec2 textSize = ImGui::CalcTextSize(text, nullptr, false);
+  const bool clicked =
+      ImGui::Selectable("##Entry", selected, ImGuiSelectableFlags_SpanAvailWidth, ImVec2(textSize.x, 0));
+  tellTestHooks(text);
+  drawPlainText(window->DrawList, at, ImVec2(window->ClipRect.Max.x, at.y + textSize.y), text);
+  ImGui::PopID();
+  return clicked;
+}
+
+bool plainTextButton(const char* id, const char* text) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 textSize = ImGui::CalcTextSize(text, nullptr, false);
+  const bool clicked = ImGui::Button(id, ImVec2(textSize.x + padding.x * 2, textSize.y + padding.y * 2));
+  tellTestHooks(text);
+  const ImVec2 min = ImGui::GetItemRectMin();
+  drawPlainText(window->DrawList, ImVec2(min.x + padding.x, min.y + padding.y), ImGui::GetItemRectMax(), text);
+  return clicked;
+}
+
 void PresetsPanel::setup(CreatePresetCallback create, PresetCallback load, UpdatePresetCallback update,
                          PresetCallback remove, PresetCallback list, void** activeSlot, const char** activeNameSlot) {
   createPreset = std::move(create);
@@ -85,7 +146,7 @@ void PresetsPanel::drawUpdateButton() {
   if (!hasActivePreset || *activePresetSlot == nullptr || *activePresetNameSlot == nullptr) return;
   verticalSeparator();
   std::snprintf(updateLabel, sizeof updateLabel, "Update '%s'", *activePresetNameSlot);
-  if (ImGui::Button(updateLabel) && updatePreset()) Settings::saveSettings();
+  if (plainTextButton("##UpdatePreset", updateLabel) && updatePreset()) Settings::saveSettings();
 }
 
 void PresetsPanel::drawChooserAndActions() {

@@ -54,6 +54,18 @@ class PresetsPanel {
 // and '-'.
 bool isPresetNameCharacter(ImWchar c);
 
+// Preset names come from the settings file, which a player may edit by hand,
+// so they may hold "##" or "###". The widget library would hide what follows
+// "##" in a label and take "###" as an identifier; these widgets show a name
+// as plain text and take their identifiers from elsewhere.
+//
+// The combo box `id`, showing `preview` as its text; true while it is open.
+bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags flags);
+// A selectable entry showing `text`, identified by `index` among its siblings.
+bool plainTextSelectable(int index, const char* text, bool selected);
+// A button `id` of the default size for `text`, showing `text`.
+bool plainTextButton(const char* id, const char* text);
+
 // The standard chooser over an owner's map (ordered by name): false when the
 // map is empty; otherwise selects the first entry when nothing is selected,
 // draws the combo box "##Presets" and lets a click change the selection.
@@ -65,11 +77,12 @@ bool listPresetsOf(std::map<std::string, Preset>& presets, void** preset, const 
     *preset = &first.second;
     *name = first.first.c_str();
   }
-  if (!ImGui::BeginCombo("##Presets", *name, ImGuiComboFlags_HeightSmall)) return true;
+  if (!beginPlainTextCombo("##Presets", *name, ImGuiComboFlags_HeightSmall)) return true;
+  int index = 0;
   for (auto& entry : presets) {
     // The selection is the entry whose key text it points at, not any equal name.
     const bool wasSelected = entry.first.c_str() == *name;
-    if (ImGui::Selectable(entry.first.c_str(), wasSelected)) {
+    if (plainTextSelectable(index++, entry.first.c_str(), wasSelected)) {
       *preset = &entry.second;
       *name = entry.first.c_str();
     }

@@ -1,5 +1,7 @@
 #include "overlay/overlay.h"
 
+#include <atomic>
+#include <cstdint>
 #include <initializer_list>
 
 #include <d3d9.h>
@@ -14,68 +16,147 @@
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// [SECTION] The overlay lock
+// [SECTION] Threads
 // ---------------------------------------------------------------------------
+// The overlay belongs to the render thread: only its callbacks create, use and
+// destroy the widget-library context. The window thread and the input thread
+// never wait for them, not even while a callback shows a message box: they
+// read the capture flags the last frame published, leave window messages in a
+// queue that the next frame hands to the back end, and ask for a shutdown
+// (WM_QUIT) that the render thread carries out between callbacks.
 
 namespace {
 
-struct OverlayLock {
-  CRITICAL_SECTION section;
-  OverlayLock() { InitializeCriticalSection(&section); }
+// The messages the Win32 back end acts on; others never reach the queue.
+bool backEndTakes(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE: case WM_MOUSELEAVE:
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: case WM_MBUTTONUP:
+    case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK: case WM_XBUTTONUP:
+    case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL:
+    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+    case WM_SETFOCUS: case WM_KILLFOCUS:
+    case WM_CHAR: case WM_SETCURSOR: case WM_DEVICECHANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr int queueCapacity = 512;
+
+struct QueuedMessage {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
 };
-OverlayLock overlayLock;
-// Depth of overlay callbacks running on the thread that holds the lock.
+
+// Window messages on their way to the back end. The lock is held only to add
+// or take messages, never during a callback. Consecutive mouse moves are
+// folded into the last one; when the queue is full (a box kept open for a very
+// long time) further messages are dropped.
+class MessageQueue {
+ public:
+  MessageQueue() { InitializeCriticalSection(&lock_); }
+
+  void add(const QueuedMessage& queued) {
+    EnterCriticalSection(&lock_);
+    if (queued.message == WM_MOUSEMOVE && count_ > 0 && messages_[count_ - 1].message == WM_MOUSEMOVE)
+      messages_[count_ - 1] = queued;
+    else if (count_ < queueCapacity)
+      messages_[count_++] = queued;
+    LeaveCriticalSection(&lock_);
+  }
+  // Moves the queued messages into `into`; returns how many.
+  int take(QueuedMessage (&into)[queueCapacity]) {
+    EnterCriticalSection(&lock_);
+    const int n = count_;
+    for (int i = 0; i < n; ++i) into[i] = messages_[i];
+    count_ = 0;
+    LeaveCriticalSection(&lock_);
+    return n;
+  }
+  void clear() {
+    EnterCriticalSection(&lock_);
+    count_ = 0;
+    LeaveCriticalSection(&lock_);
+  }
+
+ private:
+  CRITICAL_SECTION lock_;
+  QueuedMessage messages_[queueCapacity];
+  int count_ = 0;
+};
+MessageQueue messageQueue;
+
+// The capture flags of the last frame, one bit each.
+enum CaptureBit : std::uint8_t { captureKeyboardBit = 1, captureTextBit = 2, captureMouseBit = 4 };
+std::atomic<std::uint8_t> publishedCapture{0};
+
+// Set by shutdownOverlay() on any thread, carried out on the render thread.
+std::atomic<bool> shutdownRequested{false};
+// Overlay callbacks running on the render thread; a callback entered from
+// inside another (a message pumped by a modal box) does nothing.
 int callbackDepth = 0;
-// A shutdown asked for from inside a callback, done when it ends.
-bool shutdownPending = false;
 
 void tearDown() {
-  ImGui_ImplDX9_Shutdown();
-  ImGui_ImplWin32_Shutdown();
-  imguiIO.store(nullptr);
-  ImGui::DestroyContext();
+  if (ImGui::GetCurrentContext()) {
+    ImGui_ImplDX9_Shutdown();
+    ImGui_ImplWin32_Shutdown();
+    imguiIO.store(nullptr);
+    ImGui::DestroyContext();
+  }
+  messageQueue.clear();
+  publishedCapture.store(0);
   isImGuiInitialized.store(false, std::memory_order_release);
+}
+
+void carryOutRequestedShutdown() {
+  if (shutdownRequested.exchange(false)) tearDown();
 }
 
 }  // namespace
 
-OverlayCallbackScope::OverlayCallbackScope() {
-  EnterCriticalSection(&overlayLock.section);
-  ++callbackDepth;
+bool overlayTakesInput() { return isImGuiInitialized.load(std::memory_order_acquire) && !shutdownRequested.load(); }
+
+OverlayCallbackScope::OverlayCallbackScope() : nested_(callbackDepth++ > 0) {
+  if (!nested_) carryOutRequestedShutdown();
 }
 
 OverlayCallbackScope::~OverlayCallbackScope() {
-  if (--callbackDepth == 0 && shutdownPending) {
-    shutdownPending = false;
-    if (ImGui::GetCurrentContext()) tearDown();
-  }
-  LeaveCriticalSection(&overlayLock.section);
+  if (--callbackDepth == 0) carryOutRequestedShutdown();
 }
 
 void shutdownOverlay() {
-  EnterCriticalSection(&overlayLock.section);
-  if (callbackDepth > 0) {
-    shutdownPending = true;
-  } else if (ImGui::GetCurrentContext()) {
-    tearDown();
-  }
-  isImGuiInitialized.store(false, std::memory_order_release);
-  LeaveCriticalSection(&overlayLock.section);
+  publishedCapture.store(0);
+  shutdownRequested.store(true);
 }
 
 OverlayCapture overlayCapture() {
-  EnterCriticalSection(&overlayLock.section);
-  OverlayCapture capture = {false, false, false};
-  ImGuiIO* io = imguiIO.load();
-  if (isImGuiInitialized.load() && io) capture = {io->WantCaptureKeyboard, io->WantTextInput, io->WantCaptureMouse};
-  LeaveCriticalSection(&overlayLock.section);
-  return capture;
+  if (!overlayTakesInput()) return {false, false, false};
+  const std::uint8_t bits = publishedCapture.load();
+  return {(bits & captureKeyboardBit) != 0, (bits & captureTextBit) != 0, (bits & captureMouseBit) != 0};
+}
+
+void publishOverlayCapture() {
+  const ImGuiIO& io = ImGui::GetIO();
+  publishedCapture.store(std::uint8_t((io.WantCaptureKeyboard ? captureKeyboardBit : 0) |
+                                      (io.WantTextInput ? captureTextBit : 0) |
+                                      (io.WantCaptureMouse ? captureMouseBit : 0)));
 }
 
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  EnterCriticalSection(&overlayLock.section);
-  if (isImGuiInitialized.load() && callbackDepth == 0) ImGui_ImplWin32_WndProcHandler(window, message, wParam, lParam);
-  LeaveCriticalSection(&overlayLock.section);
+  if (overlayTakesInput() && backEndTakes(message)) messageQueue.add({window, message, wParam, lParam});
+}
+
+void deliverQueuedMessages() {
+  static QueuedMessage taken[queueCapacity];
+  const int n = messageQueue.take(taken);
+  for (int i = 0; i < n; ++i)
+    ImGui_ImplWin32_WndProcHandler(taken[i].window, taken[i].message, taken[i].wParam, taken[i].lParam);
 }
 
 // [SECTION] Set-up
@@ -91,7 +172,13 @@ void addFonts(ImFontAtlas& atlas) {
   for (int i = 0; i < 5; ++i) atlas.AddFontFromMemoryCompressedTTF(faces[i]->data, faces[i]->size, pixelSizes[i]);
 }
 
-void setUpOverlay(IDirect3DDevice9* device) {
+// A back end that could not be set up leaves the overlay off for the rest of
+// the run: no context, nothing drawn, the game's input untouched.
+bool overlayUnavailable = false;
+
+// Creates the context and both back ends; false, with nothing left behind,
+// when a back end cannot be set up.
+bool setUpBackEnds(IDirect3DDevice9* device) {
   ImGuiContext* context = ImGui::CreateContext();
 #ifdef IMGUI_ENABLE_TEST_ENGINE
   // Test builds record every item, so that tests can find and click widgets.
@@ -99,13 +186,23 @@ void setUpOverlay(IDirect3DDevice9* device) {
 #else
   (void)context;
 #endif
+  // The Win32 back end fails when the performance counter cannot be read.
+  if (!ImGui_ImplWin32_Init(windowHandle)) {
+    ImGui::DestroyContext();
+    return false;
+  }
+  if (!ImGui_ImplDX9_Init(device)) {
+    ImGui_ImplWin32_Shutdown();
+    ImGui::DestroyContext();
+    return false;
+  }
+  return true;
+}
+
+bool setUpOverlay(IDirect3DDevice9* device) {
+  if (!setUpBackEnds(device)) return false;
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
-
-  // The Win32 back end reads the performance counter; when that fails it keeps
-  // no key map or capabilities, and set-up goes on all the same.
-  ImGui_ImplWin32_Init(windowHandle);
-  ImGui_ImplDX9_Init(device);
 
   addFonts(*io.Fonts);
   io.Fonts->Build();
@@ -117,6 +214,7 @@ void setUpOverlay(IDirect3DDevice9* device) {
                              ImGuiColorEditFlags_AlphaPreview | ImGuiColorEditFlags_NoOptions);
   applyOverlayStyle();
   isImGuiInitialized.store(true, std::memory_order_release);
+  return true;
 }
 
 void scaleMenuFonts() {
@@ -141,11 +239,17 @@ float fontScaleForWidth(LONG clientWidth) {
 
 void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   OverlayCallbackScope scope;
-  if (!isImGuiInitialized.load()) setUpOverlay(device);
+  if (scope.nested() || overlayUnavailable) return;
+  if (!isImGuiInitialized.load() && !setUpOverlay(device)) {
+    overlayUnavailable = true;
+    return;
+  }
 
+  deliverQueuedMessages();
   ImGui_ImplDX9_NewFrame();
   ImGui_ImplWin32_NewFrame();
   ImGui::NewFrame();
+  publishOverlayCapture();
   scaleMenuFonts();
 
   for (Extensions::InGameMenu::_BaseInGameMenuItem* item : menuItems) {
@@ -155,17 +259,19 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
 
 void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
   OverlayCallbackScope scope;
-  if (isImGuiInitialized.load()) ImGui_ImplDX9_InvalidateDeviceObjects();
+  if (!scope.nested() && isImGuiInitialized.load()) ImGui_ImplDX9_InvalidateDeviceObjects();
 }
 
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
+  if (scope.nested()) return;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
     if (isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
-  // The device cannot be drawn on: rebuild everything on the next frame.
+  // The device cannot be drawn on: the overlay is torn down as this callback
+  // ends and rebuilt on the next frame.
   if (isImGuiInitialized.load()) shutdownOverlay();
   isImGuiInitialized.store(false, std::memory_order_release);
 }

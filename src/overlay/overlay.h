@@ -2,10 +2,9 @@
 // back ends, the fonts and the style, set up on the first frame; the frame
 // begin with the text scaled to the window; device resets; shutdown.
 //
-// Everything runs on the render thread, except a shutdown on WM_QUIT and the
-// window messages handed to the back end, which come from the window thread,
-// and the capture flags, which the input filters read. One lock keeps those
-// from overlapping an overlay callback.
+// Everything runs on the render thread. The window thread (messages for the
+// back end, a shutdown on WM_QUIT) and the input filters (capture flags) reach
+// the overlay only through calls that never wait for a callback.
 #pragma once
 
 #include <cstdint>
@@ -28,30 +27,48 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device);
 void __stdcall onBeforeReset(std::uint32_t unused1, std::uint32_t unused2);
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t unused);
 
-// Tears the overlay down. Inside an overlay callback on the same thread (a
-// message pumped by a modal box) it waits for that callback to end.
+// Tears the overlay down: at once between callbacks on the render thread,
+// otherwise (another thread, or inside a callback) as soon as the render
+// thread's running callback has ended. The overlay takes no input from then on.
 void shutdownOverlay();
 // Sets the overlay's style on the current context.
 void applyOverlayStyle();
 // The menu fonts' scale for a client width: width / 1920, at least 0.6.
 float fontScaleForWidth(LONG clientWidth);
 
-// What the widget library wants of the input; all false while the overlay is
-// not set up.
+// The overlay is set up and no shutdown is pending: it takes window input.
+bool overlayTakesInput();
+// What the widget library wanted of the input in the last frame; all false
+// while the overlay is not set up or is being shut down. Any thread; never
+// waits for an overlay callback.
 struct OverlayCapture {
   bool keyboard;
   bool textInput;
   bool mouse;
 };
 OverlayCapture overlayCapture();
-// Hands a window message to the back end's handler (mouse, keys, characters).
+// Publishes the current context's capture flags; the frame begin calls it
+// right after the widget library's new frame.
+void publishOverlayCapture();
+// Queues a window message for the back end's handler (mouse, keys,
+// characters); any thread, never waits for an overlay callback.
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Hands the queued messages to the back end; on the render thread, before the
+// widget library's new frame.
+void deliverQueuedMessages();
 
-// Held by every overlay callback for its duration; re-entrant on one thread.
+// Marks an overlay callback on the render thread for its duration. A callback
+// entered while another runs on the same thread (a message pumped by a modal
+// box) is nested and does nothing; a requested shutdown is carried out when
+// the outermost callback begins or ends.
 class OverlayCallbackScope {
  public:
   OverlayCallbackScope();
   ~OverlayCallbackScope();
   OverlayCallbackScope(const OverlayCallbackScope&) = delete;
   OverlayCallbackScope& operator=(const OverlayCallbackScope&) = delete;
+  bool nested() const { return nested_; }
+
+ private:
+  bool nested_;
 };

@@ -63,7 +63,8 @@ LRESULT gameWindowHandler(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!isImGuiInitialized.load(std::memory_order_acquire)) return 0;
+  // Set up, and not being shut down after a WM_QUIT.
+  if (!overlayTakesInput()) return 0;
   if (message == WM_QUIT) {
     shutdownOverlay();
     return 0;

@@ -9,6 +9,7 @@
 namespace {
 
 using e2e::GameTest;
+using e2e::GameThreadsTest;
 
 bool gameSaw(UINT message, WPARAM wParam) {
   for (const simgame::Message& m : simgame::gameMessages()) {
@@ -67,7 +68,7 @@ TEST_F(GameTest, TheAltMenuAndTheClientCursorAreWithheld) {
   EXPECT_EQ(cursorMessages, 1) << "the frame's cursor reaches the game";
 }
 
-TEST_F(GameTest, MouseButtonsReadAsReleasedOverTheMenuWhileMovementPasses) {
+TEST_P(GameThreadsTest, MouseButtonsReadAsReleasedOverTheMenuWhileMovementPasses) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   waitForFilters();
@@ -91,7 +92,7 @@ TEST_F(GameTest, MouseButtonsReadAsReleasedOverTheMenuWhileMovementPasses) {
   EXPECT_EQ(state[16], 0x80) << "buttons after the fourth pass";
 }
 
-TEST_F(GameTest, KeyboardStateIsWithheldByTheGamesFlagAndAnotherWindowInFront) {
+TEST_P(GameThreadsTest, KeyboardStateIsWithheldByTheGamesFlagAndAnotherWindowInFront) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   waitForFilters();

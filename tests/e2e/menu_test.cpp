@@ -7,6 +7,7 @@
 namespace {
 
 using e2e::GameTest;
+using e2e::GameThreadsTest;
 
 constexpr const char* mainWindow = "##VellmarEd_Main";
 constexpr const char* userGuide = "User Guide";
@@ -57,7 +58,7 @@ TEST_F(GameTest, TheGuidesCloseButtonHidesItForTheRun) {
   EXPECT_FALSE(windowDrawn(userGuide)) << "Insert does not bring the guide back";
 }
 
-TEST_F(GameTest, InsertHidesAndShowsTheMenuWhileRenderingGoesOn) {
+TEST_P(GameThreadsTest, InsertHidesAndShowsTheMenuWhileRenderingGoesOn) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
@@ -113,7 +114,7 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
   }
 }
 
-TEST_F(GameTest, AResetWithAUsableDeviceKeepsTheOverlay) {
+TEST_P(GameThreadsTest, AResetWithAUsableDeviceKeepsTheOverlay) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   const ProbeState before = state();
@@ -127,7 +128,7 @@ TEST_F(GameTest, AResetWithAUsableDeviceKeepsTheOverlay) {
   EXPECT_TRUE(windowDrawn(mainWindow));
 }
 
-TEST_F(GameTest, AnUnusableDeviceAfterAResetRebuildsTheOverlay) {
+TEST_P(GameThreadsTest, AnUnusableDeviceAfterAResetRebuildsTheOverlay) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   const ProbeState before = state();
@@ -140,7 +141,7 @@ TEST_F(GameTest, AnUnusableDeviceAfterAResetRebuildsTheOverlay) {
   EXPECT_TRUE(after.isMainWindowVisible) << "the add-on's own state survives";
 }
 
-TEST_F(GameTest, WmQuitTearsTheOverlayDownAndTheNextFrameRebuildsIt) {
+TEST_P(GameThreadsTest, WmQuitTearsTheOverlayDownAndTheNextFrameRebuildsIt) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   const ProbeState before = state();

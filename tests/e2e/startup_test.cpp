@@ -9,6 +9,7 @@
 namespace {
 
 using e2e::GameTest;
+using e2e::GameThreadsTest;
 
 bool folderExists(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -34,7 +35,7 @@ std::vector<std::string> exportCallsFolded(const QuenlockHostInterface* host) {
   return calls;
 }
 
-TEST_F(GameTest, StartUpRegistersEverythingInOrder) {
+TEST_P(GameThreadsTest, StartUpRegistersEverythingInOrder) {
   startGame();
   waitForAddOn();
   const QuenlockHostInterface* host = simgame::hookHost();

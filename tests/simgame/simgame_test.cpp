@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define DIRECTINPUT_VERSION 0x0800
@@ -47,8 +48,10 @@ std::string pluginFolder(bool withHookHost) {
 
 class SimGame : public ::testing::Test {
  protected:
-  void startGame(bool withHookHost, int width = 640, int height = 360, bool hookHostLate = false) {
+  void startGame(bool withHookHost, int width = 640, int height = 360, bool hookHostLate = false,
+                 bool threaded = false) {
     simgame::Options options;
+    options.threaded = threaded;
     options.clientWidth = width;
     options.clientHeight = height;
     options.pluginFolder = pluginFolder(withHookHost);
@@ -87,6 +90,8 @@ struct Seen {
   IDirect3DDevice9* frameDevice = nullptr;
   std::uint32_t mouseSize = 0;
   void* keyboardDevice = nullptr;
+  DWORD frameThread = 0;
+  DWORD keyboardThread = 0;
 };
 Seen seen;
 
@@ -105,12 +110,14 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   std::lock_guard<std::mutex> lock(seen.mutex);
   ++seen.frames;
   seen.frameDevice = device;
+  seen.frameThread = GetCurrentThreadId();
 }
 // Presses left shift in every keyboard read.
 void __stdcall keyboardFilter(void* device, std::uint32_t size, void* data) {
   if (size == 256) static_cast<std::uint8_t*>(data)[DIK_LSHIFT] = 0x80;
   std::lock_guard<std::mutex> lock(seen.mutex);
   seen.keyboardDevice = device;
+  seen.keyboardThread = GetCurrentThreadId();
 }
 void __stdcall mouseFilter(void*, std::uint32_t size, void*) {
   std::lock_guard<std::mutex> lock(seen.mutex);
@@ -418,6 +425,51 @@ TEST_F(SimGame, MessagesSentOrPostedToTheWindowReachTheGamesProcedure) {
   EXPECT_TRUE(sawMessage(WM_APP + 7, 11, 22)) << "a sent message is handled before SendMessage returns";
   PostMessageA(simgame::window(), WM_APP + 8, 33, 44);
   EXPECT_TRUE(simgame::waitUntil([] { return sawMessage(WM_APP + 8, 33, 44); }));
+}
+
+// [SECTION] The game's threads
+
+TEST_F(SimGame, ThreadedTheWindowTheFramesAndTheInputEachRunOnTheirOwnThread) {
+  startGame(true, 640, 360, false, /*threaded=*/true);
+  addD3D9Extension(0, reinterpret_cast<void*>(onFrameBegin));
+  addDI8Extension(0, reinterpret_cast<void*>(keyboardFilter));
+  HWND window = simgame::window();
+  ASSERT_TRUE(simgame::waitUntil([] {
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    return seen.frames > 0 && seen.keyboardThread != 0;
+  }));
+  const DWORD windowThread = GetWindowThreadProcessId(window, nullptr);
+  DWORD frameThread, keyboardThread;
+  {
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    frameThread = seen.frameThread;
+    keyboardThread = seen.keyboardThread;
+  }
+  EXPECT_EQ(frameThread, simgame::gameThreadId()) << "the frame callbacks run on the game thread";
+  EXPECT_EQ(keyboardThread, simgame::inputThreadId()) << "the input filters run where the input is read";
+  for (DWORD thread : {windowThread, frameThread, keyboardThread}) EXPECT_NE(thread, GetCurrentThreadId());
+  EXPECT_NE(windowThread, frameThread);
+  EXPECT_NE(windowThread, keyboardThread);
+  EXPECT_NE(frameThread, keyboardThread);
+
+  // A frame held up holds up neither the window nor the input.
+  std::thread held([] { simgame::runOnGameThread([] { Sleep(800); }); });
+  Sleep(100);
+  const std::uint64_t frames = simgame::frameCount();
+  const std::uint64_t reads = simgame::inputReadCount();
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutA(window, WM_APP + 9, 1, 2, SMTO_NORMAL, 300, &answer), 0)
+      << "the window did not answer while a frame was held up";
+  Sleep(200);
+  EXPECT_EQ(simgame::frameCount(), frames);
+  EXPECT_GE(simgame::inputReadCount(), reads + 10) << "the input was not read while a frame was held up";
+  held.join();
+  EXPECT_TRUE(sawMessage(WM_APP + 9, 1, 2));
+
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(simgame::waitUntil([] { return !simgame::running(); })) << "closing the window ends the game";
+  simgame::stop();
+  EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(SimGame, ClosingTheWindowEndsTheGame) {

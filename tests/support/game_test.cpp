@@ -67,6 +67,14 @@ std::string textBetween(const std::string& text, const std::string& open, const 
   return text.substr(start + open.size(), end - start - open.size());
 }
 
+std::string gameThreadsName(const ::testing::TestParamInfo<GameThreads>& info) {
+  return info.param == GameThreads::one ? "OneThread" : "ThreeThreads";
+}
+
+void PrintTo(GameThreads threads, std::ostream* out) {
+  *out << (threads == GameThreads::one ? "one thread" : "three threads");
+}
+
 void GameTest::TearDown() {
   if (started) simgame::stop();
 }
@@ -77,7 +85,9 @@ void GameTest::startGame(const std::optional<std::string>& settings) {
   startGame(options, settings);
 }
 
-void GameTest::startGame(const simgame::Options& options, const std::optional<std::string>& settings) {
+void GameTest::startGame(const simgame::Options& givenOptions, const std::optional<std::string>& settings) {
+  simgame::Options options = givenOptions;
+  if (threaded) options.threaded = true;
   workingDirectory = makeWorkingDirectory();
   if (settings) {
     CreateDirectoryA((workingDirectory + "\\VellmarEd").c_str(), nullptr);
@@ -90,13 +100,18 @@ void GameTest::startGame(const simgame::Options& options, const std::optional<st
   started = true;
 }
 
-void GameTest::waitForAddOn() {
+void GameTest::connectToAddOn() {
   HMODULE addOn = GetModuleHandleA("VellmarEd.asi");
   ASSERT_NE(addOn, nullptr) << "the add-on was not loaded";
   probeItems = reinterpret_cast<ProbeItemsFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeItemsExport)));
   probeState = reinterpret_cast<ProbeStateFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeStateExport)));
   probeText = reinterpret_cast<ProbeTextFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeTextExport)));
   ASSERT_TRUE(probeItems && probeState && probeText) << "the add-on is not the test build";
+}
+
+void GameTest::waitForAddOn() {
+  connectToAddOn();
+  if (HasFatalFailure()) return;
   const bool ready = simgame::waitUntil([&] { return state().isImGuiInitialized && state().frame > 0; }, 20000);
   ASSERT_TRUE(ready) << "the overlay never drew a frame";
 }

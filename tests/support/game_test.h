@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class GameTest : public ::testing::Test {
   // when given), then starts the game.
   void startGame(const simgame::Options& options, const std::optional<std::string>& settings = std::nullopt);
   void startGame(const std::optional<std::string>& settings = std::nullopt);
+  // Finds the test build's probe in the loaded add-on.
+  void connectToAddOn();
   // Waits until the add-on's start-up has registered its input filters and
   // the overlay has drawn a frame.
   void waitForAddOn();
@@ -63,6 +66,8 @@ class GameTest : public ::testing::Test {
   void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
   void typeText(const std::string& text);  // WM_CHAR per character
 
+  // Start the game with its window, frames and input on three threads.
+  bool threaded = false;
   std::string workingDirectory;
   std::string settingsFile() const { return workingDirectory + "\\VellmarEd\\VellmarEd.xml"; }
   std::string readSettingsFile() const;
@@ -73,6 +78,17 @@ class GameTest : public ::testing::Test {
   ProbeTextFunction probeText = nullptr;
   bool started = false;
 };
+
+// The cases that run with the game's work on one thread and on three
+// (simgame::Options::threaded).
+enum class GameThreads { one, three };
+class GameThreadsTest : public GameTest, public ::testing::WithParamInterface<GameThreads> {
+ protected:
+  void SetUp() override { threaded = GetParam() == GameThreads::three; }
+};
+// "OneThread", "ThreeThreads": the cases' name suffixes.
+std::string gameThreadsName(const ::testing::TestParamInfo<GameThreads>& info);
+void PrintTo(GameThreads threads, std::ostream* out);
 
 }  // namespace e2e
 

@@ -27,6 +27,7 @@ struct ProbeState {
   void* imguiIO;               // the add-on's pointer
   void* contextIO;             // the current context's IO block
   float fontScales[5];
+  bool keysDown[256];          // the current context's keys held, by virtual key
   void* callbacks[8];          // gameWindowHandler, overlayInputHandler, onFrameBegin, onFrameEnd,
                                // onBeforeReset, onAfterReset, keyboardStateFilter, mouseStateFilter
 };

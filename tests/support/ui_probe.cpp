@@ -197,6 +197,7 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
     state->contextIO = &context->IO;
     state->mouseDrawCursor = context->IO.MouseDrawCursor;
     for (int i = 0; i < 5 && i < context->IO.Fonts->Fonts.Size; ++i) state->fontScales[i] = context->IO.Fonts->Fonts[i]->Scale;
+    for (int key = 0; key < 256; ++key) state->keysDown[key] = context->IO.KeysDown[key];
   }
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),

@@ -11,6 +11,7 @@
 
 #include "imgui.h"
 #include "imgui_impl_win32.h"
+#include "overlay/overlay.h"
 #include "settings/settings.h"
 #include "startup/globals.h"
 #include "window/window_procedure.h"
@@ -163,10 +164,12 @@ TEST_F(OverlayInputTest, InsertTogglesTheMenuOnlyWhileNothingTakesTheKeyboard) {
   EXPECT_TRUE(isMainWindowVisible.load());
 
   ImGui::GetIO().WantTextInput = true;
+  publishOverlayCapture();
   EXPECT_EQ(releaseInsert(), 0) << "typing into a text box";
   EXPECT_TRUE(isMainWindowVisible.load());
   ImGui::GetIO().WantTextInput = false;
   ImGui::GetIO().WantCaptureKeyboard = true;
+  publishOverlayCapture();
   EXPECT_EQ(releaseInsert(), 0) << "the menu has the keyboard";
   EXPECT_TRUE(isMainWindowVisible.load());
 }
@@ -175,11 +178,30 @@ TEST_F(OverlayInputTest, TheMenuGetsWindowInputOnlyWhileShown) {
   isImGuiInitialized.store(true);
   isMainWindowVisible.store(false);
   overlayInputHandler(window, WM_CHAR, 'x', 1);
+  deliverQueuedMessages();
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0);
   isMainWindowVisible.store(true);
   EXPECT_EQ(overlayInputHandler(window, WM_CHAR, 'x', 1), 0) << "typed characters reach the game too";
+  EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0) << "the render thread hands them over";
+  deliverQueuedMessages();
   ASSERT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 1);
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters[0], 'x');
+}
+
+TEST_F(OverlayInputTest, WmQuitLeavesTheContextToTheRenderThreadAndTakesNoMoreInput) {
+  isImGuiInitialized.store(true);
+  isMainWindowVisible.store(true);
+  ImGui::GetIO().WantCaptureKeyboard = true;
+  publishOverlayCapture();
+  ASSERT_TRUE(overlayCapture().keyboard);
+
+  EXPECT_EQ(overlayInputHandler(window, WM_QUIT, 0, 0), 0);
+  EXPECT_NE(ImGui::GetCurrentContext(), nullptr) << "torn down outside the render thread's callbacks";
+  EXPECT_FALSE(overlayCapture().keyboard) << "the filters still see the old capture";
+  overlayInputHandler(window, WM_CHAR, 'x', 1);
+  deliverQueuedMessages();
+  EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0) << "input queued for an overlay being shut down";
+  EXPECT_EQ(releaseInsert(), 0) << "Insert taken by an overlay being shut down";
 }
 
 // [SECTION] DirectInput filters
@@ -224,6 +246,7 @@ TEST_F(InputFilterTest, KeyboardStateIsBlankedWhileTheGameShouldNotSeeIt) {
     isImGuiInitialized.store(c.overlaySetUp);
     imguiIO.store(&io);
     io.WantCaptureKeyboard = c.overlayWantsKeyboard;
+    publishOverlayCapture();
     setGameInFront(c.gameInFront);
     std::uint8_t state[256];
     std::memset(state, 0x80, sizeof state);
@@ -255,6 +278,7 @@ TEST_F(InputFilterTest, MouseButtonsAreReleasedWhileMovementPasses) {
     isImGuiInitialized.store(true);
     imguiIO.store(&io);
     io.WantCaptureMouse = c.overlayWantsMouse;
+    publishOverlayCapture();
     setGameInFront(c.gameInFront);
     // X, Y, wheel, then eight buttons (DIMOUSESTATE2).
     std::uint8_t state[20];
