@@ -1,6 +1,8 @@
 // Times Settings::saveSettings and Settings::loadSettings with 10, 100 and
 // 1,000 presets of each kind, in a fresh folder under the temporary folder.
-// Prints the median of several runs of each.
+// Prints the median of several runs of each, and for 10 and 100 presets
+// whether a save fits its limit: one frame at 144 Hz with 10 of each kind,
+// four frames with 100.
 #include <windows.h>
 
 #include <algorithm>
@@ -52,6 +54,8 @@ double medianMilliseconds(int runs, Operation operation) {
   return times[times.size() / 2];
 }
 
+double framesAt144Hz(int frames) { return frames * 1000.0 / 144.0; }
+
 }  // namespace
 
 int main() {
@@ -70,8 +74,11 @@ int main() {
     const double load = medianMilliseconds(runs, [] { Settings::loadSettings(); });
     WIN32_FILE_ATTRIBUTE_DATA file{};
     GetFileAttributesExW(Settings::settingsFilePath.c_str(), GetFileExInfoStandard, &file);
-    std::printf("settings: %5d presets  save %8.3f ms  load %8.3f ms  file %7lu bytes\n", presets, save, load,
+    std::printf("settings: %5d presets  save %8.3f ms  load %8.3f ms  file %7lu bytes", presets, save, load,
                 static_cast<unsigned long>(file.nFileSizeLow));
+    const double limit = presets == 10 ? framesAt144Hz(1) : presets == 100 ? framesAt144Hz(4) : 0;
+    if (limit > 0) std::printf("  save limit %.1f ms: %s", limit, save <= limit ? "holds" : "DOES NOT HOLD");
+    std::printf("\n");
   }
 
   DeleteFileW(Settings::settingsFilePath.c_str());

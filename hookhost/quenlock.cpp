@@ -41,12 +41,29 @@ struct Registry {
 struct D3D9Extension {
   std::uint32_t index;
   void* callback;
+  HMODULE module;  // the plug-in the callback lives in
 };
 struct DI8Extension {
   int deviceKind;
   int extensionKind;
   void* callback;
+  HMODULE module;
 };
+
+HMODULE moduleOf(void* code) {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     static_cast<LPCSTR>(code), &module);
+  return module;
+}
+
+// When set, only this plug-in's callbacks are called (benchmarks take turns).
+std::atomic<HMODULE> onlyModule{nullptr};
+
+bool called(HMODULE module) {
+  const HMODULE only = onlyModule.load();
+  return only == nullptr || only == module;
+}
 
 Registry<D3D9Extension, 64> d3d9Extensions;
 Registry<DI8Extension, 64> di8Extensions;
@@ -75,7 +92,7 @@ void callD3D9(std::uint32_t index, Args... args) {
   const int n = d3d9Extensions.size();
   for (int i = 0; i < n; ++i) {
     const D3D9Extension& e = d3d9Extensions.entries[i];
-    if (e.index == index) timed([&] { reinterpret_cast<Callback>(e.callback)(args...); });
+    if (e.index == index && called(e.module)) timed([&] { reinterpret_cast<Callback>(e.callback)(args...); });
   }
 }
 
@@ -97,7 +114,7 @@ void hostInputRead(int deviceKind, void* device, std::uint32_t size, void* data)
   const int n = di8Extensions.size();
   for (int i = 0; i < n; ++i) {
     const DI8Extension& e = di8Extensions.entries[i];
-    if (e.deviceKind == deviceKind && e.extensionKind == 0)
+    if (e.deviceKind == deviceKind && e.extensionKind == 0 && called(e.module))
       timed([&] { reinterpret_cast<InputCallback>(e.callback)(device, size, data); });
   }
 }
@@ -116,13 +133,14 @@ void hostDI8Extension(int position, int* deviceKind, int* extensionKind, void** 
 int hostExportCallCount() { return exportCalls.size(); }
 const char* hostExportCall(int position) { return exportCalls.entries[position]; }
 QuenlockHostStats hostStats() { return {lastFrameSeconds.load(), frames.load()}; }
+void hostCallOnly(HMODULE module) { onlyModule.store(module); }
 
 const QuenlockHostInterface hostInterface = {
     hostSetWindow,          hostSetDevice,         hostFrameBegin,
     hostFrameEnd,           hostBeforeReset,       hostAfterReset,
     hostInputRead,          hostD3D9ExtensionCount, hostD3D9Extension,
     hostDI8ExtensionCount,  hostDI8Extension,      hostExportCallCount,
-    hostExportCall,         hostStats,
+    hostExportCall,         hostStats,             hostCallOnly,
 };
 
 }  // namespace
@@ -148,12 +166,12 @@ IDirect3DDevice9* __cdecl quenlockGetD3D9Device() {
 
 void __cdecl quenlockAddD3D9Extension(std::uint32_t index, void* callback) {
   exportCalls.add("QuenlockInternals::D3D9Extender::AddExtension");
-  if (index <= 3 && callback) d3d9Extensions.add({index, callback});
+  if (index <= 3 && callback) d3d9Extensions.add({index, callback, moduleOf(callback)});
 }
 
 void __cdecl quenlockAddDI8Extension(int deviceKind, int extensionKind, void* callback) {
   exportCalls.add("QuenlockInternals::DI8Extender::AddExtension");
-  if (callback) di8Extensions.add({deviceKind, extensionKind, callback});
+  if (callback) di8Extensions.add({deviceKind, extensionKind, callback, moduleOf(callback)});
 }
 
 }  // extern "C"

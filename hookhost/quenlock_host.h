@@ -48,6 +48,9 @@ struct QuenlockHostInterface {
   const char* (*exportCall)(int position);
 
   QuenlockHostStats (*stats)();
+  // Calls only the callbacks that live in `module` from now on (null: all), so
+  // that plug-ins loaded together can take turns.
+  void (*callOnly)(HMODULE module);
 };
 
 // Exported by the game executable (not by the hook host).

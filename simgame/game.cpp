@@ -187,6 +187,13 @@ float advanceTravel(float travel) {
   return std::fmod(travel + step, 1.0e6f);
 }
 
+// Set and called on the game thread only (simgame.h).
+PluginFrameObserver pluginFrameObserver;
+
+void notifyPluginFrame(IDirect3DDevice9* device, bool afterPlugins) {
+  if (pluginFrameObserver) pluginFrameObserver(device, afterPlugins);
+}
+
 // Draws the game's scene and lets the host's frame callbacks draw over it. A
 // device that is not usable (a reset failed) is not drawn on.
 void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel) {
@@ -195,8 +202,10 @@ void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel)
   device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
   scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), travel);
   if (link.host) {
+    notifyPluginFrame(device, false);
     link.host->frameBegin(device);
     link.host->frameEnd();
+    notifyPluginFrame(device, true);
   }
   device->EndScene();
 }
@@ -526,6 +535,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
     shared.changed.wait_until(lock, deadline, [&] { return shared.frames != frame || !shared.loopRunning; });
   }
   return true;
+}
+
+void observePluginFrame(PluginFrameObserver observer) {
+  runOnGameThread([&] { pluginFrameObserver = std::move(observer); });
 }
 
 void runOnGameThread(const std::function<void()>& run) {

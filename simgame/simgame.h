@@ -118,6 +118,14 @@ void clearGameMessages();
 // Calls of the pause routine at 0x6050F0 so far.
 std::uint32_t pauseCalls();
 
+// --- the plug-ins' part of the frame ------------------------------------------
+// Called on the game thread inside the scene, right before the hook host's
+// frame callbacks (afterPlugins false) and right after them (true), so that a
+// test can look at the device as the plug-ins found and left it. An empty
+// observer stops the calls.
+using PluginFrameObserver = std::function<void(IDirect3DDevice9* device, bool afterPlugins)>;
+void observePluginFrame(PluginFrameObserver observer);
+
 // --- the hook host -----------------------------------------------------------
 // The stand-in hook host's game-side table (what plug-ins registered, which
 // exports they called); null until Quenlock.asi is loaded.

@@ -84,6 +84,15 @@ void drawActivePage() {
   if (!activeMenuItem->displayMenu()) activeMenuItem = nullptr;
 }
 
+// A frame with nothing to draw leaves the device alone. The back end would
+// capture every device state in a state block, lock its buffers, set its own
+// states and restore the captured ones, all to draw nothing: the picture and
+// the device's states come out the same without it.
+void renderDrawData(ImDrawData* drawData) {
+  if (drawData->CmdListsCount == 0) return;
+  ImGui_ImplDX9_RenderDrawData(drawData);
+}
+
 void drawMainWindow() {
   ImGui::SetNextWindowPos(ImVec2(5, 5), ImGuiCond_Once);
   if (ImGui::Begin("##VellmarEd_Main", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -114,5 +123,5 @@ void __stdcall onFrameEnd(std::uint32_t) {
   }
 
   ImGui::Render();
-  ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData());
+  renderDrawData(ImGui::GetDrawData());
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cfloat>
 #include <initializer_list>
 
 #include <d3d9.h>
@@ -225,6 +226,29 @@ void scaleMenuFonts() {
   for (int i : {defaultFont, titleMediumFont, titleBoldFont}) fonts[i]->Scale = scale;
 }
 
+LARGE_INTEGER lastFrameCounter = {};  // the performance counter at the last frame's begin
+
+// The platform part of a frame while the menu is hidden. Nothing of the
+// overlay takes input then, so the frame needs only the window's size and the
+// time step; the Win32 back end's own step would also read the modifier keys,
+// the foreground window and the cursor position, each a round trip to the
+// window system that costs more than the whole widget frame. The back end
+// takes over again on the first frame the menu is shown.
+void beginHiddenPlatformFrame(LARGE_INTEGER counter) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  ImGuiIO& io = ImGui::GetIO();
+  RECT client = {};
+  GetClientRect(windowHandle, &client);
+  io.DisplaySize = ImVec2(static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top));
+  const LONGLONG ticks = counter.QuadPart - lastFrameCounter.QuadPart;
+  const bool stepKnown = lastFrameCounter.QuadPart != 0 && ticks > 0 && frequency.QuadPart > 0;
+  io.DeltaTime = stepKnown ? static_cast<float>(static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart))
+                           : 1.0f / 60.0f;
+  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+}
+
 void setCullModeNone(IDirect3DDevice9* device) { device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE); }
 
 }  // namespace
@@ -246,8 +270,15 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   }
 
   deliverQueuedMessages();
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
   ImGui_ImplDX9_NewFrame();
-  ImGui_ImplWin32_NewFrame();
+  if (isMainWindowVisible.load()) {
+    ImGui_ImplWin32_NewFrame();
+  } else {
+    beginHiddenPlatformFrame(counter);
+  }
+  lastFrameCounter = counter;
   ImGui::NewFrame();
   publishOverlayCapture();
   scaleMenuFonts();

@@ -1,0 +1,268 @@
+// The add-on draws over the game's frame but must hand the device back as it
+// found it: every render, texture-stage and sampler state, the bound
+// resources, transforms, viewport and scissor rectangle. With the menu hidden
+// the picture stays exactly as the game drew it; with the menu shown it
+// changes only inside the menu's window. Shown again after hidden frames, the
+// menu follows the pointer as before.
+#include <d3d9.h>
+
+#include <atomic>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game_test.h"
+
+namespace {
+
+using e2e::GameTest;
+
+constexpr const char* mainWindow = "##VellmarEd_Main";
+
+// Every state the device reports, by a readable name.
+using DeviceStates = std::vector<std::pair<std::string, std::string>>;
+
+class StateRecorder {
+ public:
+  explicit StateRecorder(DeviceStates& states) : states(states) {}
+  template <typename Value>
+  void add(const std::string& name, HRESULT result, const Value& value) {
+    std::ostringstream text;
+    text << "hr " << result << " value " << value;
+    states.emplace_back(name, text.str());
+  }
+  // Records a bound object by its address and releases the reference taken.
+  template <typename Object>
+  void addObject(const std::string& name, HRESULT result, Object* object) {
+    add(name, result, static_cast<const void*>(object));
+    if (object) object->Release();
+  }
+
+ private:
+  DeviceStates& states;
+};
+
+DeviceStates readDeviceStates(IDirect3DDevice9* device) {
+  DeviceStates states;
+  StateRecorder record(states);
+  for (DWORD state = D3DRS_ZENABLE; state <= D3DRS_BLENDOPALPHA; ++state) {
+    DWORD value = 0;
+    const HRESULT hr = device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(state), &value);
+    record.add("render state " + std::to_string(state), hr, value);
+  }
+  for (DWORD stage = 0; stage < 8; ++stage) {
+    for (DWORD type = D3DTSS_COLOROP; type <= D3DTSS_CONSTANT; ++type) {
+      DWORD value = 0;
+      const HRESULT hr = device->GetTextureStageState(stage, static_cast<D3DTEXTURESTAGESTATETYPE>(type), &value);
+      record.add("stage " + std::to_string(stage) + " state " + std::to_string(type), hr, value);
+    }
+    IDirect3DBaseTexture9* texture = nullptr;
+    const HRESULT hr = device->GetTexture(stage, &texture);
+    record.addObject("texture " + std::to_string(stage), hr, texture);
+  }
+  for (DWORD sampler = 0; sampler < 16; ++sampler) {
+    for (DWORD type = D3DSAMP_ADDRESSU; type <= D3DSAMP_DMAPOFFSET; ++type) {
+      DWORD value = 0;
+      const HRESULT hr = device->GetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(type), &value);
+      record.add("sampler " + std::to_string(sampler) + " state " + std::to_string(type), hr, value);
+    }
+  }
+  DWORD fvf = 0;
+  record.add("FVF", device->GetFVF(&fvf), fvf);
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  record.addObject("vertex declaration", device->GetVertexDeclaration(&declaration), declaration);
+  IDirect3DVertexShader9* vertexShader = nullptr;
+  record.addObject("vertex shader", device->GetVertexShader(&vertexShader), vertexShader);
+  IDirect3DPixelShader9* pixelShader = nullptr;
+  record.addObject("pixel shader", device->GetPixelShader(&pixelShader), pixelShader);
+  for (UINT stream = 0; stream < 4; ++stream) {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    UINT offset = 0, stride = 0;
+    const HRESULT hr = device->GetStreamSource(stream, &buffer, &offset, &stride);
+    record.addObject("stream " + std::to_string(stream), hr, buffer);
+    record.add("stream " + std::to_string(stream) + " offset, stride", hr, offset * 65536 + stride);
+  }
+  IDirect3DIndexBuffer9* indices = nullptr;
+  record.addObject("index buffer", device->GetIndices(&indices), indices);
+  const D3DTRANSFORMSTATETYPE transforms[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0};
+  for (D3DTRANSFORMSTATETYPE transform : transforms) {
+    D3DMATRIX matrix = {};
+    const HRESULT hr = device->GetTransform(transform, &matrix);
+    for (int i = 0; i < 16; ++i)
+      record.add("transform " + std::to_string(transform) + " [" + std::to_string(i) + "]", hr, (&matrix._11)[i]);
+  }
+  D3DVIEWPORT9 viewport = {};
+  const HRESULT viewportResult = device->GetViewport(&viewport);
+  record.add("viewport x, y", viewportResult, viewport.X * 65536 + viewport.Y);
+  record.add("viewport width, height", viewportResult, viewport.Width * 65536 + viewport.Height);
+  record.add("viewport depth", viewportResult, viewport.MinZ * 1000 + viewport.MaxZ);
+  RECT scissor = {};
+  const HRESULT scissorResult = device->GetScissorRect(&scissor);
+  record.add("scissor left, top", scissorResult, scissor.left * 65536 + scissor.top);
+  record.add("scissor right, bottom", scissorResult, scissor.right * 65536 + scissor.bottom);
+  IDirect3DSurface9* target = nullptr;
+  record.addObject("render target 0", device->GetRenderTarget(0, &target), target);
+  IDirect3DSurface9* depth = nullptr;
+  record.addObject("depth stencil", device->GetDepthStencilSurface(&depth), depth);
+  record.add("software vertex processing", D3D_OK, device->GetSoftwareVertexProcessing());
+  return states;
+}
+
+// States a game leaves set that the widget library's renderer sets otherwise,
+// so that a state it fails to restore shows.
+void setGameLikeStates(IDirect3DDevice9* device) {
+  device->SetRenderState(D3DRS_FOGENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  D3DMATRIX world = {};
+  world._11 = 2.0f, world._22 = 3.0f, world._33 = 1.0f, world._44 = 1.0f, world._41 = 7.0f;
+  device->SetTransform(D3DTS_WORLD, &world);
+  RECT scissor = {10, 20, 300, 400};
+  device->SetScissorRect(&scissor);
+}
+
+// The back buffer as 32-bit pixels.
+struct Picture {
+  UINT width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(UINT x, UINT y) const { return pixels[y * width + x]; }
+};
+
+Picture readBackBuffer(IDirect3DDevice9* device) {
+  Picture picture;
+  IDirect3DSurface9* target = nullptr;
+  if (FAILED(device->GetRenderTarget(0, &target))) return picture;
+  D3DSURFACE_DESC desc = {};
+  target->GetDesc(&desc);
+  IDirect3DSurface9* copy = nullptr;
+  if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                    nullptr)) &&
+      SUCCEEDED(device->GetRenderTargetData(target, copy))) {
+    D3DLOCKED_RECT locked = {};
+    if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      picture.width = desc.Width;
+      picture.height = desc.Height;
+      picture.pixels.resize(std::size_t(desc.Width) * desc.Height);
+      for (UINT y = 0; y < desc.Height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
+                                                                 std::size_t(y) * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x) picture.pixels[y * desc.Width + x] = row[x] & 0x00FFFFFFu;
+      }
+      copy->UnlockRect();
+    }
+  }
+  if (copy) copy->Release();
+  target->Release();
+  return picture;
+}
+
+// The device and the picture right before and right after the plug-ins'
+// frame callbacks, in one frame.
+struct FrameCapture {
+  DeviceStates statesBefore, statesAfter;
+  Picture before, after;
+};
+
+FrameCapture captureOneFrame() {
+  FrameCapture capture;
+  std::atomic<bool> done{false};
+  simgame::observePluginFrame([&](IDirect3DDevice9* device, bool afterPlugins) {
+    if (done.load()) return;
+    if (!afterPlugins) {
+      setGameLikeStates(device);
+      capture.statesBefore = readDeviceStates(device);
+      capture.before = readBackBuffer(device);
+    } else if (!capture.statesBefore.empty()) {
+      capture.statesAfter = readDeviceStates(device);
+      capture.after = readBackBuffer(device);
+      done.store(true);
+    }
+  });
+  const bool captured = simgame::waitUntil([&] { return done.load(); });
+  simgame::observePluginFrame(nullptr);
+  EXPECT_TRUE(captured) << "no frame was captured";
+  return capture;
+}
+
+// The names of the states that differ.
+std::string changedStates(const DeviceStates& before, const DeviceStates& after) {
+  std::string changed;
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i])
+      changed += before[i].first + ": " + before[i].second + " -> " + after[i].second + "\n";
+  }
+  return changed;
+}
+
+struct PixelChanges {
+  int inside = 0;   // in the window's rectangle
+  int outside = 0;  // anywhere else
+};
+
+// Compares the pictures; pixels within `rect` grown by 2 (the edge's
+// anti-aliasing) count as inside.
+PixelChanges changedPixels(const Picture& before, const Picture& after, const ProbeItem* rect) {
+  PixelChanges changes;
+  for (UINT y = 0; y < before.height; ++y) {
+    for (UINT x = 0; x < before.width; ++x) {
+      if (before.at(x, y) == after.at(x, y)) continue;
+      const bool inside = rect && x + 2 >= rect->minX && x <= rect->maxX + 2 && y + 2 >= rect->minY &&
+                          y <= rect->maxY + 2;
+      ++(inside ? changes.inside : changes.outside);
+    }
+  }
+  return changes;
+}
+
+TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
+  // The pointer away from the menu, so that the library draws no cursor.
+  moveMouseTo(1200, 700);
+
+  {
+    SCOPED_TRACE("menu shown");
+    const std::optional<ProbeItem> window = findItem("#WINDOW", mainWindow);
+    ASSERT_TRUE(window);
+    const FrameCapture frame = captureOneFrame();
+    ASSERT_EQ(frame.before.pixels.size(), std::size_t(1280) * 720);
+    ASSERT_EQ(frame.after.pixels.size(), frame.before.pixels.size());
+    EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "");
+    const PixelChanges changes = changedPixels(frame.before, frame.after, &*window);
+    EXPECT_GT(changes.inside, 1000) << "the menu was not drawn";
+    EXPECT_EQ(changes.outside, 0) << "pixels outside the menu changed";
+  }
+
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !state().isMainWindowVisible; }));
+  simgame::waitFrames(3);
+  {
+    SCOPED_TRACE("menu hidden");
+    const FrameCapture frame = captureOneFrame();
+    ASSERT_EQ(frame.before.pixels.size(), std::size_t(1280) * 720);
+    ASSERT_EQ(frame.after.pixels.size(), frame.before.pixels.size());
+    EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "");
+    const PixelChanges changes = changedPixels(frame.before, frame.after, nullptr);
+    EXPECT_EQ(changes.outside, 0) << "the hidden menu changed the picture";
+  }
+
+  // Hidden frames do not follow the pointer; shown again, the menu does.
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().isMainWindowVisible; }));
+  const std::optional<ProbeItem> window = waitForItem("#WINDOW", 10000, mainWindow);
+  ASSERT_TRUE(window);
+  moveMouseTo((window->minX + window->maxX) / 2, (window->minY + window->maxY) / 2);
+  EXPECT_TRUE(simgame::waitUntil([&] { return state().mouseDrawCursor; }, 2000))
+      << "the menu did not see the pointer over it after being hidden";
+}
+
+}  // namespace
