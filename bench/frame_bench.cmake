@@ -18,7 +18,7 @@ get_target_property(addon_dir vellmared_addon SOURCE_DIR)
 list(TRANSFORM addon_sources PREPEND ${addon_dir}/)
 add_library(vellmared_addon_bench STATIC ${addon_sources})
 target_include_directories(vellmared_addon_bench PUBLIC ${addon_dir})
-target_link_libraries(vellmared_addon_bench PUBLIC vellmared_settings vellmared_fonts bench_imgui d3d9 user32)
+target_link_libraries(vellmared_addon_bench PUBLIC vellmared_settings vellmared_fonts bench_imgui d3d9 user32 winmm)
 
 vellmared_asi(vellmared_bench ${VELLMARED_BENCH_PLUGINS} vellmared_addon_bench
   ${CMAKE_CURRENT_LIST_DIR}/frame_probe.cpp ${CMAKE_CURRENT_LIST_DIR}/addon_bench.cpp)
