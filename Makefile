@@ -1,12 +1,14 @@
 # The two commands: `make demo` and `make test`. Both set the machine up,
-# configure and build first, as do `make play` (the add-on in the simulated
-# game, in a window on the current display) and `make dist` (the release zip).
+# configure and build first, as do `make soak` (the long runs that `make test`
+# leaves out: 2,000 kills of a saving program and a thousand device resets,
+# with their figures), `make play` (the add-on in the simulated game, in a
+# window on the current display) and `make dist` (the release zip).
 JOBS  ?= $(shell nproc)
 HOST  := build/host
 WIN   := build/win
 FONTPACK := $(CURDIR)/$(HOST)/tools/fontpack/fontpack
 
-.PHONY: all setup configure build test demo play dist bench fuzz clean
+.PHONY: all setup configure build test soak demo play dist bench fuzz clean
 
 all: build
 
@@ -26,7 +28,10 @@ build: configure
 
 test: build
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS) -LE soak
+
+soak: build
+	ctest --test-dir $(WIN) --verbose -L soak -j 2
 
 demo: build
 	scripts/demo

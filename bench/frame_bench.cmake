@@ -13,12 +13,7 @@ target_compile_definitions(bench_imgui PUBLIC IMGUI_ENABLE_TEST_ENGINE)
 target_link_libraries(bench_imgui PUBLIC d3d9 gdi32 dwmapi imm32)
 
 # The add-on's own sources, whatever they are, with that ImGui.
-get_target_property(addon_sources vellmared_addon SOURCES)
-get_target_property(addon_dir vellmared_addon SOURCE_DIR)
-list(TRANSFORM addon_sources PREPEND ${addon_dir}/)
-add_library(vellmared_addon_bench STATIC ${addon_sources})
-target_include_directories(vellmared_addon_bench PUBLIC ${addon_dir})
-target_link_libraries(vellmared_addon_bench PUBLIC vellmared_settings vellmared_fonts bench_imgui d3d9 user32 winmm)
+vellmared_addon_library(vellmared_addon_bench bench_imgui)
 
 vellmared_asi(vellmared_bench ${VELLMARED_BENCH_PLUGINS} vellmared_addon_bench
   ${CMAKE_CURRENT_LIST_DIR}/frame_probe.cpp ${CMAKE_CURRENT_LIST_DIR}/addon_bench.cpp)

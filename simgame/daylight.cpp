@@ -52,8 +52,8 @@ constexpr SetColours setColours[daylight::setCount] = {
     {{0.55f, 0.45f, 0.62f}, {0.96f, 0.62f, 0.44f}, 0.25f, 0.5f},    // dawn
     {{0.2f, 0.2f, 0.2f}, {0.3f, 0.3f, 0.3f}, 0.125f, 0.25f},        // kept under key 0
     {{0.34f, 0.6f, 0.94f}, {0.8f, 0.88f, 0.95f}, 0.5f, 0.75f},      // noon
-    {{byte(scene::skyTopColour, 16), byte(scene::skyTopColour, 8), byte(scene::skyTopColour, 0)},
-     {byte(scene::skyHorizonColour, 16), byte(scene::skyHorizonColour, 8), byte(scene::skyHorizonColour, 0)},
+    {{byte(scene::skyColour, 16), byte(scene::skyColour, 8), byte(scene::skyColour, 0)},
+     {byte(scene::hazeColour, 16), byte(scene::hazeColour, 8), byte(scene::hazeColour, 0)},
      0.375f, 0.625f},                                               // dusk: the scene's own look
     {{0.05f, 0.06f, 0.12f}, {0.1f, 0.1f, 0.16f}, 0.0625f, 0.125f},  // night, kept without values
 };
@@ -179,29 +179,6 @@ void daylight::advance(float seconds) {
   const float day = clockStorage.dayFraction + seconds * float(clockStorage.clockRate) / dayLengthSeconds;
   const float wrapped = day - std::floor(day);
   clockStorage.dayFraction = std::isfinite(wrapped) ? wrapped : 0.0f;
-}
-
-daylight::SceneLight daylight::sceneLight() {
-  SceneLight light = {scene::skyTopColour, scene::skyHorizonColour, {1.0f, 1.0f, 1.0f}};
-  const DayClock* dayClock = clockPointer();
-  if (dayClock == nullptr || dayClock->currentValues == nullptr) return light;
-  const LightingValues& v = *dayClock->currentValues;
-  light.skyTop = pack(v.sky);
-  light.skyHorizon = pack(v.haze);
-  for (int i = 0; i < 3; ++i) {
-    const float sum = v.ambient[i] + v.diffuse[i];
-    light.ground[i] = std::isfinite(sum) ? std::fmin(std::fmax(sum, 0.0f), 4.0f) : 0.0f;
-  }
-  return light;
-}
-
-std::uint32_t daylight::SceneLight::lit(std::uint32_t rgb) const {
-  std::uint32_t result = 0;
-  for (int i = 0; i < 3; ++i) {
-    const float channel = float((rgb >> (16 - 8 * i)) & 0xFF) * ground[i];
-    result = result << 8 | std::uint32_t(std::fmin(channel, 255.0f) + 0.5f);
-  }
-  return result;
 }
 
 }  // namespace simgame

@@ -120,7 +120,7 @@ constexpr float dayLengthSeconds = 120.0f;
 // The clock the world loads with.
 constexpr float startSkyAnimationRate = 1.0f;
 constexpr std::int32_t startClockRate = 1;
-constexpr float startDayFraction = 0.75f;
+constexpr float startDayFraction = 0.6f;
 constexpr float startSunPitch = 0.5f;
 constexpr float startSunYaw = -1.25f;
 
@@ -168,15 +168,5 @@ void dropValues(int set);
 // Loads the world when it is due and moves the clock on by `seconds`.
 void advance(float seconds);
 
-// The scene's light: sky overhead and at the horizon (0xRRGGBB) and the light
-// on the ground per channel; the scene's own colours while no set is current.
-struct SceneLight {
-  std::uint32_t skyTop;
-  std::uint32_t skyHorizon;
-  float ground[3];
-  // A ground colour under this light.
-  std::uint32_t lit(std::uint32_t rgb) const;
-};
-SceneLight sceneLight();
 
 }  // namespace simgame::daylight

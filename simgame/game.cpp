@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -23,6 +24,7 @@
 #include "lap.h"
 #include "quenlock_host.h"
 #include "scene.h"
+#include "scene_inputs.h"
 #include "simgame.h"
 #include "windowed_mode.h"
 #include "world.h"
@@ -48,6 +50,7 @@ struct Shared {
   std::condition_variable changed;  // after each frame and each state change
   StartState startState = StartState::starting;
   bool loopRunning = false;
+  bool threadEnded = false;
   std::uint64_t frames = 0;
   std::deque<Work*> work;
 
@@ -83,6 +86,30 @@ std::atomic<IDirect3DDevice9*> gameDevice{nullptr};
 std::atomic<DWORD> threadId{0};
 
 bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
+
+// Every wait of another thread on the game thread ends within the wait
+// limit. A game thread that has not answered by then is stuck (a deadlock
+// with a callback or with the waiting thread), and no one can join it: the
+// program says which wait it was and ends at once with code 3.
+std::atomic<int> waitLimitMs{30000};
+
+[[noreturn]] void endStuck(const char* what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "simgame: the game thread did not %s within %d ms; it is stuck\n", what,
+               waitLimitMs.load());
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), 3);
+  for (;;) Sleep(INFINITE);
+}
+
+template <class Done>
+void waitBounded(std::unique_lock<std::mutex>& lock, Done done, const char* what) {
+  const int limit = waitLimitMs.load();
+  if (limit <= 0)
+    shared.changed.wait(lock, done);
+  else if (!shared.changed.wait_for(lock, std::chrono::milliseconds(limit), done))
+    endStuck(what);
+}
 
 // --- [SECTION] Hook host -----------------------------------------------------
 
@@ -199,8 +226,9 @@ void notifyPluginFrame(IDirect3DDevice9* device, bool afterPlugins) {
 void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel) {
   IDirect3DDevice9* device = graphics.device();
   if (!graphics.usable() || FAILED(device->BeginScene())) return;
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 0), 1.0f, 0);
-  scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), travel);
+  const scene::Inputs inputs = scene::inputsForFrame(travel);
+  scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), inputs.view, inputs.lighting,
+              inputs.car);
   if (link.host) {
     notifyPluginFrame(device, false);
     link.host->frameBegin(device);
@@ -461,6 +489,7 @@ void gameThreadEntry() {
     if (shared.startState == StartState::starting) shared.startState = StartState::failed;
   }
   std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.threadEnded = true;
   shared.changed.notify_all();
 }
 
@@ -476,10 +505,14 @@ bool start(const Options& startOptions) {
   }
   options = startOptions;
   lap::setDriving(options.driveLap);
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.threadEnded = false;
+  }
   pluginFolder = detail::resolvePluginFolder(options.pluginFolder);
   gameThread = new std::thread(gameThreadEntry);
   std::unique_lock<std::mutex> lock(shared.mutex);
-  shared.changed.wait(lock, [] { return shared.startState != StartState::starting; });
+  waitBounded(lock, [] { return shared.startState != StartState::starting; }, "present its first frame");
   if (shared.startState == StartState::started) return true;
   lock.unlock();
   gameThread->join();
@@ -493,9 +526,16 @@ bool loadHookHost() {
   return true;
 }
 
+void setWaitLimit(int milliseconds) { waitLimitMs.store(milliseconds); }
+
 void stop() {
   stopRequested.store(true);
-  if (gameThread && gameThread->joinable()) gameThread->join();
+  if (!gameThread || !gameThread->joinable()) return;
+  {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    waitBounded(lock, [] { return shared.threadEnded; }, "end after stop()");
+  }
+  gameThread->join();
 }
 
 bool running() {
@@ -515,12 +555,12 @@ std::uint64_t frameCount() {
 void waitFrames(int count) {
   std::unique_lock<std::mutex> lock(shared.mutex);
   const std::uint64_t target = shared.frames + std::uint64_t(count > 0 ? count : 0);
-  shared.changed.wait(lock, [&] { return shared.frames >= target || !shared.loopRunning; });
+  waitBounded(lock, [&] { return shared.frames >= target || !shared.loopRunning; }, "present the frames waited for");
   if (!options.threaded) return;
   // The read in progress may have begun before the last frame: wait for the
   // one after it, so that what the game read reflects that frame.
   const std::uint64_t reads = shared.inputReads + 2;
-  shared.changed.wait(lock, [&] { return shared.inputReads >= reads || !shared.loopRunning; });
+  waitBounded(lock, [&] { return shared.inputReads >= reads || !shared.loopRunning; }, "read the input after the frames waited for");
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -552,7 +592,7 @@ void runOnGameThread(const std::function<void()>& run) {
       return;
     }
     shared.work.push_back(&work);
-    shared.changed.wait(lock, [&] { return work.done; });
+    waitBounded(lock, [&] { return work.done; }, "run the work given to runOnGameThread");
   }
   if (work.error) std::rethrow_exception(work.error);
 }
@@ -576,12 +616,12 @@ int resetFailures() {
 bool screenshot(const std::string& pngPath) {
   if (onGameThread()) return false;  // it would wait for a frame that this thread has to run
   std::unique_lock<std::mutex> lock(shared.mutex);
-  shared.changed.wait(lock, [] { return !shared.screenshotPending || !shared.loopRunning; });
+  waitBounded(lock, [] { return !shared.screenshotPending || !shared.loopRunning; }, "take the screenshot before");
   if (!shared.loopRunning) return false;
   shared.screenshotPath = pngPath;
   shared.screenshotPending = true;
   const std::uint64_t taken = shared.screenshotsTaken;
-  shared.changed.wait(lock, [&] { return shared.screenshotsTaken != taken || !shared.loopRunning; });
+  waitBounded(lock, [&] { return shared.screenshotsTaken != taken || !shared.loopRunning; }, "take a screenshot");
   return shared.screenshotsTaken != taken && shared.lastScreenshotWritten;
 }
 

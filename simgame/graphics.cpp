@@ -23,6 +23,8 @@ bool Graphics::create(HWND window, int width, int height) {
   params_.hDeviceWindow = window;
   params_.Windowed = TRUE;
   params_.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  params_.EnableAutoDepthStencil = TRUE;  // the scene's depth buffer, remade at every reset
+  params_.AutoDepthStencilFormat = D3DFMT_D16;
   D3DPRESENT_PARAMETERS params = params_;
   if (FAILED(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
                                 &params, &device_))) {

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     printUsage();
     return 2;
   }
+  simgame::setWaitLimit(0);  // a player may leave a message box open as long as they like
   if (!simgame::start(line.options)) {
     std::fprintf(stderr, "simgame: could not create the game window or its Direct3D 9 device\n");
     return 1;

@@ -52,6 +52,13 @@ struct Options {
   bool threaded = false;
 };
 
+// The longest a caller waits on the game thread (for its first frame, for a
+// frame, for work it gave it, for its end at stop()): 30 s unless set. A game
+// thread that has not answered by then is stuck: the program reports the
+// wait and ends with code 3. 0: no limit (simgame.exe, whose game may wait
+// on a message box).
+void setWaitLimit(int milliseconds);
+
 // Starts the game thread: it creates the window, the device and the input
 // devices, loads the plug-ins and runs the frame loop. Returns once the first
 // frame has been presented, false when the window or device could not be made.

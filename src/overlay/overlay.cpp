@@ -1,8 +1,8 @@
 #include "overlay/overlay.h"
 
 #include <atomic>
-#include <cstdint>
 #include <cfloat>
+#include <cstdint>
 #include <initializer_list>
 
 #include <d3d9.h>

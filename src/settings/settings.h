@@ -174,6 +174,17 @@ extern std::wstring settingsFilePath;
 // working directory at library initialisation; returns false (and empties both
 // paths) when the directory is empty or the paths would be too long.
 bool setSettingsFolder(const std::wstring& workingDirectory);
+
+// The two steps a save's safety rests on: making the new file's contents
+// durable and putting it in the settings file's place. In the game they are
+// FlushFileBuffers and MoveFileExW; tests replace them to see their order or
+// to make one of them fail. Each returns nonzero on success and sets the
+// thread's last error otherwise.
+struct FileSystemSteps {
+  int(__stdcall* flushFile)(void* handle);
+  int(__stdcall* moveFile)(const wchar_t* from, const wchar_t* to, unsigned long flags);
+};
+extern FileSystemSteps fileSystemSteps;
 #endif
 
 }  // namespace Settings

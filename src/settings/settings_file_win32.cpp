@@ -132,6 +132,8 @@ void requireSettingsPaths() {
 
 MessageBoxFunction showMessageBox = messageBox;
 
+FileSystemSteps fileSystemSteps = {FlushFileBuffers, MoveFileExW};
+
 //-----------------------------------------------------------------------------
 // [SECTION] File system
 //-----------------------------------------------------------------------------
@@ -176,16 +178,20 @@ void createFolderWithParents(const std::wstring& folder) {
     throwFileError("create the settings folder", folder, GetLastError());
 }
 
+// Writes the whole text to a new file and makes it durable before returning:
+// the file is about to take the settings file's place, and a power cut soon
+// after must find its contents on the disk, not a file of the new name that
+// holds nothing. A name in the way that is not a file (a folder) fails the
+// write and is left alone.
 void writeNewFile(const std::wstring& path, const std::string& contents) {
   const HANDLE file =
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     throwFileError("write the settings file", path, GetLastError());
   DWORD written = 0;
-  // Not flushed: flushing takes most of a frame, and the file only takes the
-  // settings file's place once it has been written completely.
-  const bool complete = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
-                        written == contents.size();
+  bool complete = WriteFile(file, contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) &&
+                  written == contents.size();
+  complete = complete && fileSystemSteps.flushFile(file);
   const DWORD error = GetLastError();
   CloseHandle(file);
   if (!complete) {
@@ -194,8 +200,10 @@ void writeNewFile(const std::wstring& path, const std::string& contents) {
   }
 }
 
-// Moves the unreadable settings file aside, to "VellmarEd.xml.unreadable" or,
-// when that is taken, the first free "VellmarEd.xml.unreadable.N".
+// Keeps a copy of the unreadable settings file, as "VellmarEd.xml.unreadable"
+// or, when that is taken, the first free "VellmarEd.xml.unreadable.N". The
+// file itself stays where it is until the new one replaces it in one step, so
+// a save that fails at any point leaves it as it was.
 void keepUnreadableFile() {
   for (int number = 1; number < 1000; ++number) {
     std::wstring keptPath = settingsFilePath + unreadableSuffix;
@@ -203,7 +211,7 @@ void keepUnreadableFile() {
       keptPath += L"." + std::to_wstring(number);
     if (pathExists(keptPath))
       continue;
-    if (!MoveFileExW(settingsFilePath.c_str(), keptPath.c_str(), MOVEFILE_WRITE_THROUGH))
+    if (!CopyFileW(settingsFilePath.c_str(), keptPath.c_str(), TRUE))
       throwFileError("keep the unreadable settings file as", keptPath, GetLastError());
     return;
   }
@@ -217,15 +225,15 @@ void replaceSettingsFile(const std::string& contents) {
   const std::wstring temporaryPath = settingsFilePath + temporarySuffix;
   writeNewFile(temporaryPath, contents);
   try {
-    if (settingsFileUnreadable && pathExists(settingsFilePath))
-      keepUnreadableFile();
-    settingsFileUnreadable = false;
     // Windows refuses to replace a read-only file; say so the same way everywhere.
     const DWORD attributes = GetFileAttributesW(settingsFilePath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
       throwFileError("replace the settings file", settingsFilePath, ERROR_ACCESS_DENIED);
-    if (!MoveFileExW(temporaryPath.c_str(), settingsFilePath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (settingsFileUnreadable && attributes != INVALID_FILE_ATTRIBUTES)
+      keepUnreadableFile();
+    settingsFileUnreadable = false;
+    if (!fileSystemSteps.moveFile(temporaryPath.c_str(), settingsFilePath.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       throwFileError("replace the settings file", settingsFilePath, GetLastError());
   } catch (...) {
     DeleteFileW(temporaryPath.c_str());

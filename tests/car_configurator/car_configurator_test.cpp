@@ -312,27 +312,6 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
 
 constexpr const char* restartFolderVariable = "VELLMARED_CAR_RESTART_DIR";
 
-// Runs the second half of the restart test in a new game process.
-DWORD runRestartedGame(const std::string& folder) {
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string commandLine = std::string("\"") + exe +
-                            "\" --gtest_also_run_disabled_tests --gtest_filter=CarPageRestart.DISABLED_*";
-  SetEnvironmentVariableA(restartFolderVariable, folder.c_str());
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return 1000;
-  const DWORD waited = WaitForSingleObject(process.hProcess, 90000);
-  DWORD exitCode = 1001;
-  if (waited == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &exitCode);
-  else TerminateProcess(process.hProcess, 1002);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return exitCode;
-}
-
 TEST_F(CarPageTest, PresetsAreInTheChooserAfterARestart) {
   openPage();
   setSlider("Mass", "1500");
@@ -342,7 +321,12 @@ TEST_F(CarPageTest, PresetsAreInTheChooserAfterARestart) {
   createPreset("Drift");
   ASSERT_EQ(presetCount(readSettingsFile()), 2);
   simgame::stop();
-  EXPECT_EQ(runRestartedGame(workingDirectory), 0u) << "the restarted game did not find the presets";
+  // The second half runs in a new game process, which must report its case
+  // as passed.
+  const e2e::ChildRun restarted =
+      e2e::runChildTest("CarPageRestart.DISABLED_ThePresetsAreBack", {{restartFolderVariable, workingDirectory}});
+  EXPECT_EQ(restarted.passed, std::vector<std::string>{"CarPageRestart.DISABLED_ThePresetsAreBack"})
+      << "the restarted game did not find the presets";
 }
 
 using CarPageRestart = CarPageTest;

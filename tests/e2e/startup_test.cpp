@@ -98,7 +98,8 @@ TEST_F(GameTest, NothingHappensUntilTheHookHostIsLoaded) {
   ASSERT_NE(GetModuleHandleA("VellmarEd.asi"), nullptr);
   const std::uint64_t start = simgame::frameCount();
   Sleep(1500);
-  EXPECT_GT(simgame::frameCount(), start + 20) << "the game runs on";
+  // Frames come slower while other games run beside this one: wait for them.
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() > start + 20; })) << "the game runs on";
   EXPECT_EQ(simgame::hookHost(), nullptr);
   EXPECT_FALSE(windowSubclassedByAddOn());
   EXPECT_FALSE(folderExists(workingDirectory + "\\VellmarEd")) << "the settings are loaded only after the host";
@@ -118,7 +119,8 @@ TEST_F(GameTest, AHookHostLackingAnExportLeavesTheGameAlone) {
   ASSERT_NE(host, nullptr);
   const std::uint64_t start = simgame::frameCount();
   Sleep(1500);
-  EXPECT_GT(simgame::frameCount(), start + 20) << "the game runs on";
+  // Frames come slower while other games run beside this one: wait for them.
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() > start + 20; })) << "the game runs on";
   EXPECT_EQ(host->exportCallCount(), 0) << "the add-on called the incomplete host";
   EXPECT_EQ(host->d3d9ExtensionCount(), 0);
   EXPECT_EQ(host->di8ExtensionCount(), 0);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "settings/settings.h"
 #include "settings/settings_document.h"
@@ -58,6 +59,7 @@ class SettingsFile : public ::testing::Test {
   }
 
   void TearDown() override {
+    Settings::fileSystemSteps = realSteps;
     SetCurrentDirectoryW(original.c_str());
     if (!folder.empty())
       removeTree(folder);
@@ -77,6 +79,7 @@ class SettingsFile : public ::testing::Test {
     ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
     ASSERT_TRUE(Settings::setSettingsFolder(folder));
     Settings::settingsType = Settings::SettingsType{};
+    Settings::fileSystemSteps = realSteps;
     captureBoxes();
   }
 
@@ -116,7 +119,45 @@ class SettingsFile : public ::testing::Test {
 
   std::wstring original;
   std::wstring folder;
+  const Settings::FileSystemSteps realSteps = Settings::fileSystemSteps;
 };
+
+// Stand-ins for the two steps a save's safety rests on.
+std::vector<std::string> stepsSeen;  // "flush <size of the file>", "move <from> -> <to>"
+
+std::string fileName(const wchar_t* path) {
+  const std::wstring full = path;
+  std::string name;
+  for (const wchar_t c : full.substr(full.find_last_of(L'\\') + 1))
+    name += static_cast<char>(c);
+  return name;
+}
+
+int __stdcall recordingFlush(void* handle) {
+  LARGE_INTEGER size{};
+  GetFileSizeEx(handle, &size);
+  stepsSeen.push_back("flush " + std::to_string(size.QuadPart));
+  return FlushFileBuffers(handle);
+}
+
+int __stdcall recordingMove(const wchar_t* from, const wchar_t* to, unsigned long flags) {
+  stepsSeen.push_back("move " + fileName(from) + " -> " + fileName(to));
+  return MoveFileExW(from, to, flags);
+}
+
+int __stdcall failingFlush(void*) {
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+
+// Fails to put anything in the settings file's place; other moves work.
+int __stdcall failingMoveOntoTheSettingsFile(const wchar_t* from, const wchar_t* to, unsigned long flags) {
+  if (fileName(to) == "VellmarEd.xml") {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return MoveFileExW(from, to, flags);
+}
 
 }  // namespace
 
@@ -293,4 +334,69 @@ TEST(SettingsPaths, AreFixedFromTheWorkingDirectoryWhenTheLibraryStarts) {
   ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, directory), 0u);
   EXPECT_EQ(Settings::settingsFolderPath, std::wstring(directory) + L"\\VellmarEd");
   EXPECT_EQ(Settings::settingsFilePath, std::wstring(directory) + L"\\VellmarEd\\VellmarEd.xml");
+}
+
+TEST_F(SettingsFile, TheNewFileIsCompleteAndFlushedBeforeItTakesThePlaceOfTheOld) {
+  writeSettingsFile(withCrLf(defaultDocument));
+  Settings::settingsType = gripExampleSettings();
+  stepsSeen.clear();
+  Settings::fileSystemSteps = {recordingFlush, recordingMove};
+  EXPECT_TRUE(Settings::saveSettings());
+  const std::string document = withCrLf(gripExampleDocument);
+  EXPECT_EQ(stepsSeen, (std::vector<std::string>{"flush " + std::to_string(document.size()),
+                                                 "move VellmarEd.xml.saving -> VellmarEd.xml"}));
+  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), document);
+}
+
+// Whatever step of a save fails, the settings file stays as it was, the
+// failure is reported and no temporary file is left behind.
+TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
+  struct Case {
+    const char* name;
+    bool unreadableBefore;  // the file failed to load first
+    bool folderInTheWay;    // a folder named VellmarEd.xml.saving
+    Settings::FileSystemSteps steps;
+    const char* reported;
+  };
+  const Settings::FileSystemSteps real = realSteps;
+  const Case cases[] = {
+      {"a folder where the temporary file goes", false, true, real, "Could not write the settings file"},
+      {"the flush fails", false, false, {failingFlush, real.moveFile}, "Could not write the settings file"},
+      {"the last move fails", false, false, {real.flushFile, failingMoveOntoTheSettingsFile},
+       "Could not replace the settings file"},
+      {"the last move fails after a failed load", true, false, {real.flushFile, failingMoveOntoTheSettingsFile},
+       "Could not replace the settings file"},
+  };
+  for (const Case& c : cases) {
+    useFolderNamed(L"vellmared-failing-save");
+    const std::string old = c.unreadableBefore ? std::string("<VellmarEd><Settings>") : withCrLf(defaultDocument);
+    writeSettingsFile(old);
+    if (c.folderInTheWay)
+      ASSERT_TRUE(CreateDirectoryW(path(L"VellmarEd\\VellmarEd.xml.saving").c_str(), nullptr));
+    EXPECT_EQ(Settings::loadSettings(), !c.unreadableBefore) << c.name;
+    clearBoxes();
+
+    Settings::settingsType = gripExampleSettings();
+    Settings::fileSystemSteps = c.steps;
+    EXPECT_FALSE(Settings::saveSettings()) << c.name;
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].caption, "Error during saving settings.") << c.name;
+    EXPECT_NE(boxes[0].text.find(c.reported), std::string::npos) << c.name << ": " << boxes[0].text;
+    EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), old) << c.name;
+    const std::set<std::wstring> names = settingsFolderNames();
+    EXPECT_EQ(names.count(L"VellmarEd.xml.saving"), c.folderInTheWay ? 1u : 0u) << c.name;
+    EXPECT_TRUE(!c.folderInTheWay || GetFileAttributesW(path(L"VellmarEd\\VellmarEd.xml.saving").c_str()) &
+                                         FILE_ATTRIBUTE_DIRECTORY)
+        << c.name << ": the folder in the way was not left alone";
+
+    // Once the step works again, the next save goes through.
+    Settings::fileSystemSteps = realSteps;
+    if (c.folderInTheWay)
+      RemoveDirectoryW(path(L"VellmarEd\\VellmarEd.xml.saving").c_str());
+    clearBoxes();
+    EXPECT_TRUE(Settings::saveSettings()) << c.name;
+    EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument)) << c.name;
+    if (c.unreadableBefore)
+      EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), old) << c.name;
+  }
 }

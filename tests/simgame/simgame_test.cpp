@@ -1,4 +1,5 @@
 // The simulated game: the test process is the game process.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -262,21 +263,31 @@ TEST_F(SimGame, ScreenshotIsAPngOfTheClientSizeShowingTheScene) {
   ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 360);
+  // The default picture: sky on top, the road below it with grass beside,
+  // the car on the road. The sky is drawn unlit; the rest is lit, so it is
+  // told by its hue.
+  using Rgb = const stbi_uc*;
   struct Case {
     const char* name;
     float x, y;  // of the client size
-    std::uint32_t colour;
+    bool (*looksRight)(Rgb);
   };
   const Case cases[] = {
-      {"sky at the top", 0.5f, 0.0f, simgame::scene::skyTopColour},
-      {"grass at the bottom left", 0.02f, 0.97f, simgame::scene::grassColour},
-      {"road left of the car", 0.3f, 0.97f, simgame::scene::roadColour},
-      {"car body", 0.5f, 0.85f, simgame::scene::carBodyColour},
+      {"sky at the top", 0.5f, 0.0f,
+       [](Rgb p) {
+         const std::uint32_t sky = simgame::scene::skyColour;
+         return std::abs(p[0] - int(sky >> 16 & 0xFF)) <= 6 && std::abs(p[1] - int(sky >> 8 & 0xFF)) <= 6 &&
+                std::abs(p[2] - int(sky & 0xFF)) <= 6;
+       }},
+      {"grass left of the road", 0.02f, 0.5f, [](Rgb p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; }},
+      {"road at the bottom", 0.5f, 0.97f,
+       [](Rgb p) { return std::max({p[0], p[1], p[2]}) < 110 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 16; }},
+      {"car body", 0.5f, 0.58f, [](Rgb p) { return p[0] > 100 && p[0] > 2 * p[1] && p[0] > 2 * p[2]; }},
   };
   for (const Case& c : cases) {
     const stbi_uc* pixel = pixels + (int(c.y * (height - 1)) * width + int(c.x * (width - 1))) * 3;
-    const int expected[3] = {int(c.colour >> 16 & 0xFF), int(c.colour >> 8 & 0xFF), int(c.colour & 0xFF)};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixel[i], expected[i], 6) << c.name << ", channel " << i;
+    EXPECT_TRUE(c.looksRight(pixel)) << c.name << ": " << int(pixel[0]) << ", " << int(pixel[1]) << ", "
+                                     << int(pixel[2]);
   }
   stbi_image_free(pixels);
 }

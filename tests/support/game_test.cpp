@@ -2,6 +2,8 @@
 
 #include "default_settings.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -39,7 +41,118 @@ std::string makeWorkingDirectory() {
   return folder;
 }
 
+std::string readWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// --- what a child process tells its parent ---------------------------------
+
+// The file where a child run of this program lists the cases that passed.
+constexpr const char* passedCasesVariable = "VELLMARED_CHILD_PASSED_FILE";
+
+// Appends each case that ran to the end and passed to that file.
+class PassedCasesListener : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo& test) override {
+    const char* file = std::getenv(passedCasesVariable);
+    if (file == nullptr || !test.result()->Passed()) return;
+    std::ofstream(file, std::ios::binary | std::ios::app)
+        << test.test_suite_name() << "." << test.name() << "\n";
+  }
+};
+
+[[maybe_unused]] const bool passedCasesListened = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new PassedCasesListener);
+  return true;
+}();
+
 }  // namespace
+
+ChildRun runChildTest(const std::string& filter, const std::vector<std::pair<std::string, std::string>>& environment,
+                      int timeoutMs) {
+  ChildRun run;
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string stem = std::string(temp) + "vellmared-child-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(GetTickCount());
+  const std::string outputFile = stem + ".out";
+  const std::string passedFile = stem + ".passed";
+  DeleteFileA(passedFile.c_str());
+
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  const HANDLE output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot create " << outputFile;
+    return run;
+  }
+  SetEnvironmentVariableA(passedCasesVariable, passedFile.c_str());
+  for (const auto& [name, value] : environment) SetEnvironmentVariableA(name.c_str(), value.c_str());
+
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string commandLine = std::string("\"") + exe + "\" --gtest_also_run_disabled_tests --gtest_filter=" + filter;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process = {};
+  const DWORD began = GetTickCount();
+  const bool created =
+      CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(output);
+  SetEnvironmentVariableA(passedCasesVariable, nullptr);
+  for (const auto& variable : environment) SetEnvironmentVariableA(variable.first.c_str(), nullptr);
+  if (!created) {
+    ADD_FAILURE() << "cannot start " << commandLine;
+    return run;
+  }
+  if (WaitForSingleObject(process.hProcess, DWORD(timeoutMs)) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the child " << filter << " did not end within " << timeoutMs << " ms; ended it";
+    TerminateProcess(process.hProcess, 1002);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
+  run.milliseconds = GetTickCount() - began;
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  run.output = readWholeFile(outputFile);
+  std::istringstream lines(run.output);
+  std::printf("--- output of the child %s (exit code %lu):\n", filter.c_str(), run.exitCode);
+  for (std::string line; std::getline(lines, line);) std::printf("child| %s\n", line.c_str());
+  std::printf("--- end of the child's output\n");
+  std::fflush(stdout);
+  std::istringstream passed(readWholeFile(passedFile));
+  for (std::string name; std::getline(passed, name);)
+    if (!name.empty()) run.passed.push_back(name);
+  DeleteFileA(outputFile.c_str());
+  DeleteFileA(passedFile.c_str());
+  return run;
+}
+
+void removeFolder(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string child = path + "\\" + name;
+      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        removeFolder(child);
+      else
+        DeleteFileA(child.c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
 
 std::string pluginFolder(const char* name) { return executableFolder() + "\\..\\..\\plugins\\" + name; }
 
@@ -77,6 +190,12 @@ void PrintTo(GameThreads threads, std::ostream* out) {
 
 void GameTest::TearDown() {
   if (started) simgame::stop();
+  if (madeWorkingDirectory && !HasFailure()) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    SetCurrentDirectoryA(temp);  // the working directory itself cannot be removed
+    removeFolder(workingDirectory);
+  }
 }
 
 void GameTest::startGame(const std::optional<std::string>& settings) {
@@ -89,6 +208,7 @@ void GameTest::startGame(const simgame::Options& givenOptions, const std::option
   simgame::Options options = givenOptions;
   if (threaded) options.threaded = true;
   workingDirectory = makeWorkingDirectory();
+  madeWorkingDirectory = true;
   if (settings) {
     CreateDirectoryA((workingDirectory + "\\VellmarEd").c_str(), nullptr);
     std::ofstream(settingsFile(), std::ios::binary) << *settings;
@@ -218,12 +338,7 @@ void GameTest::typeText(const std::string& text) {
   simgame::waitFrames(3);
 }
 
-std::string GameTest::readSettingsFile() const {
-  std::ifstream file(settingsFile(), std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string GameTest::readSettingsFile() const { return readWholeFile(settingsFile()); }
 
 }  // namespace e2e
 

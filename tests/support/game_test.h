@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,25 @@ std::string settingsNumber(float value);
 // The text between the first `open` and the `close` after it; empty when
 // either is missing.
 std::string textBetween(const std::string& text, const std::string& open, const std::string& close);
+
+// Removes a folder with everything in it.
+void removeFolder(const std::string& path);
+
+// Runs the cases matching `filter` (disabled ones included) in a new process
+// of this test program, with the given variables set in its environment, and
+// waits for it up to `timeoutMs` (then ends it). Its output is copied into
+// this test's output. `passed` lists the cases that ran to the end and
+// passed, as the child itself reports them: a filter that matches nothing, a
+// skipped case, a failed one or a child that never got that far passes none.
+struct ChildRun {
+  std::vector<std::string> passed;
+  DWORD exitCode = 0;
+  std::string output;
+  DWORD milliseconds = 0;  // from start to end
+};
+ChildRun runChildTest(const std::string& filter,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {},
+                      int timeoutMs = 90000);
 
 class GameTest : public ::testing::Test {
  protected:
@@ -68,6 +88,9 @@ class GameTest : public ::testing::Test {
 
   // Start the game with its window, frames and input on three threads.
   bool threaded = false;
+
+  // Made by startGame(); removed after a test that passed (a failed test's
+  // is kept for a look).
   std::string workingDirectory;
   std::string settingsFile() const { return workingDirectory + "\\VellmarEd\\VellmarEd.xml"; }
   std::string readSettingsFile() const;
@@ -77,6 +100,7 @@ class GameTest : public ::testing::Test {
   ProbeStateFunction probeState = nullptr;
   ProbeTextFunction probeText = nullptr;
   bool started = false;
+  bool madeWorkingDirectory = false;
 };
 
 // The cases that run with the game's work on one thread and on three
