@@ -39,8 +39,12 @@ struct Loading {
   bool tableDue = false;
   Clock::time_point tableAt;
   bool delayed = false;
+  // What has loaded so far.
+  bool clockIn = false;
+  bool tableIn = false;
 };
 Loading loading;
+daylight::CutLink cut = daylight::CutLink::none;
 
 // Colours of the sets at load: sky overhead, haze at the horizon, and the
 // ambient and diffuse light. Set 3 gives the scene its own colours.
@@ -88,9 +92,20 @@ daylight::SetAtLoad loadValues(int set) {
 
 DayClock*& clockPointer() { return memory::at<DayClock*>(memory::dayClockPointer); }
 
+// Writes the chain's links as far as the world has loaded, leaving out the
+// cut one.
+void linkChain() {
+  using daylight::CutLink;
+  bankStorage.slots = loading.tableIn && cut != CutLink::slots ? slotStorage : nullptr;
+  worldStorage.lighting = cut == CutLink::bank ? nullptr : &bankStorage;
+  clockStorage.world = cut == CutLink::world ? nullptr : &worldStorage;
+  clockPointer() = loading.clockIn && cut != CutLink::clock ? &clockStorage : nullptr;
+}
+
 void loadClock() {
-  clockPointer() = &clockStorage;
-  if (!loading.delayed) bankStorage.slots = slotStorage;
+  loading.clockIn = true;
+  if (!loading.delayed) loading.tableIn = true;
+  linkChain();
 }
 
 std::uint32_t pack(const float (&colour)[4]) {
@@ -132,6 +147,7 @@ void memory::placeDaylight() {
   clockStorage.currentValues = setStorage[daylight::startSet].values;
   clockStorage.world = &worldStorage;
   loading = Loading{};
+  cut = daylight::CutLink::none;
 }
 
 daylight::SetAtLoad daylight::atLoad(int set) { return loadValues(set); }
@@ -162,6 +178,15 @@ void daylight::dropValues(int set) {
   runOnGameThread([set] { setStorage[set].values = nullptr; });
 }
 
+void daylight::cutLink(CutLink link) {
+  cut = link;
+  linkChain();
+}
+
+void daylight::setSlotEmpty(int slot, bool empty) {
+  slotStorage[slot].set = empty ? nullptr : &setStorage[slots[slot].set];
+}
+
 void daylight::advance(float seconds) {
   const Clock::time_point now = Clock::now();
   if (loading.clockDue && now >= loading.clockAt) {
@@ -172,7 +197,8 @@ void daylight::advance(float seconds) {
   }
   if (loading.tableDue && now >= loading.tableAt) {
     loading.tableDue = false;
-    bankStorage.slots = slotStorage;
+    loading.tableIn = true;
+    linkChain();
   }
   if (clockPointer() == nullptr) return;
   // The clock runs by whole steps of its rate and wraps around the day.

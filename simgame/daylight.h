@@ -164,6 +164,21 @@ int currentSet();
 // The set loses its values block (its pointer becomes null); between frames.
 void dropValues(int set);
 
+// Which link from the clock pointer to the slots is cut. Takes effect at once
+// (call between frames); a part of the world that has not loaded yet stays
+// unlinked whatever is asked.
+enum class CutLink {
+  none,   // 0x9B392C -> clock -> world -> bank -> slots
+  clock,  // the pointer at 0x9B392C is null
+  world,  // the clock's +0xEC is null
+  bank,   // the world's +0x14 is null
+  slots,  // the bank's +0x1C is null
+};
+void cutLink(CutLink link);
+// The slot (0 .. slotCount - 1) names no set while `empty`, as while the game
+// rebuilds that set; between frames, or before the world loads.
+void setSlotEmpty(int slot, bool empty);
+
 // --- [SECTION] Per frame -----------------------------------------------------
 // Loads the world when it is due and moves the clock on by `seconds`.
 void advance(float seconds);

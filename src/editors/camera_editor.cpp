@@ -181,7 +181,10 @@ void CameraEditor::onFrame() {
   cameraIndexPtr = resolveCameraIndex();
   if (cameraIndexPtr == nullptr) return;
   const std::int32_t cameraIndex = *cameraIndexPtr;
-  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr) takeUpNewCamera();
+  // The game may drop or replace its record without changing the index; the
+  // effects then must not keep writing into the record it let go of.
+  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr || resolveCameraInfo() != cameraInfo)
+    takeUpNewCamera();
   lastCameraIndex = cameraIndex;
   if (cameraInfo == nullptr) return;
 
@@ -327,6 +330,8 @@ void CameraEditor::drawCameraIndex() {
 // the player's own slider edits stay.
 void CameraEditor::restoreDisplacedValues() {
   if (cameraInfo == nullptr) return;
+  // Only into a record the game still renders with.
+  if (resolveCameraInfo() != cameraInfo) return;
   const auto entry = cameraStates.find(cameraInfo);
   if (entry == cameraStates.end()) return;
   restoreCameraValues(entry->second.controllerView, entry->second.speedFOV);

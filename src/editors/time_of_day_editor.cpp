@@ -33,6 +33,7 @@ constexpr float oneOver360 = 0.0027777778f;
 constexpr const char* clockLabelMeasure = "Time of day progression speed multiplier...";
 constexpr const char* lightingLabelMeasure = "FixedFunctionSkyColour...";
 constexpr const char* noLightingDataText = "This lighting has no lighting data.";
+constexpr const char* lightingIssueText = "There was an issue setting up the lighting info.";
 
 using Data = GameTimeOfDayLightingData;
 
@@ -166,8 +167,9 @@ LightingSnapshot snapshotOf(const GameTimeOfDayLighting& record) {
 
 // Puts record i back to its snapshot. A record that has lost its block gets
 // a kept copy of the default block; one that never had a block keeps what it
-// has now.
+// has now; an entry whose record the game has let go of is left alone.
 void restoreEntry(std::size_t i) {
+  if (lightingEntries[i]->Lighting == nullptr) return;
   GameTimeOfDayLighting& record = *lightingEntries[i]->Lighting;
   const LightingSnapshot& snapshot = defaultLightings[i];
   if (snapshot.hasLightingData) {
@@ -191,6 +193,21 @@ bool lightingNameAt(void* names, int index, const char** text) {
   return true;
 }
 
+// The table's first entry as the scan found it; the page edits the table's
+// records only while the game's chain still leads to this table.
+GameLightingTableEntry* lightingTable = nullptr;
+
+// The word at the end of the chain from the time-of-day pointer, which holds
+// the address of the table's first entry; 0 while a link is null.
+std::uintptr_t tableWordAddress() {
+  return Memory::readPointer(timeOfDayPointerRelative, false, 3, tableChain[0], tableChain[1], tableChain[2]);
+}
+
+bool tableStillReachable() {
+  const std::uintptr_t tableWord = tableWordAddress();
+  return tableWord != 0 && *reinterpret_cast<GameLightingTableEntry**>(tableWord) == lightingTable;
+}
+
 }  // namespace
 
 std::vector<GameLightingTableEntry*>& lightingEntries = *new std::vector<GameLightingTableEntry*>;
@@ -204,18 +221,20 @@ void copyLightingData(GameTimeOfDayLightingData* destination, const GameTimeOfDa
 
 bool setupLightingInfo() {
   if (!lightingEntries.empty()) return true;
-  const std::uintptr_t tableWord =
-      Memory::readPointer(timeOfDayPointerRelative, false, 3, tableChain[0], tableChain[1], tableChain[2]);
+  const std::uintptr_t tableWord = tableWordAddress();
   if (tableWord == 0) return false;
   // The chain may be there before the table itself: a null table is not
-  // there yet either.
-  auto* entry = *reinterpret_cast<GameLightingTableEntry**>(tableWord);
-  if (entry == nullptr) return false;
-  for (; entry->Key != tableEndKey; ++entry) {
+  // there yet either, nor is one whose records the game has not all made.
+  auto* const first = *reinterpret_cast<GameLightingTableEntry**>(tableWord);
+  if (first == nullptr) return false;
+  for (const GameLightingTableEntry* entry = first; entry->Key != tableEndKey; ++entry)
+    if (entry->Key != 0 && entry->Lighting == nullptr) return false;
+  for (GameLightingTableEntry* entry = first; entry->Key != tableEndKey; ++entry) {
     if (entry->Key == 0) continue;
     defaultLightings.push_back(snapshotOf(*entry->Lighting));
     lightingEntries.push_back(entry);
   }
+  lightingTable = first;
   return !lightingEntries.empty();
 }
 
@@ -236,6 +255,7 @@ void TimeOfDayEditor::loadData() {
     char name[11];
     std::snprintf(name, sizeof name, "0x%08X", static_cast<unsigned>(entry.Key));
     lightingNames.emplace_back(name);
+    if (entry.Lighting == nullptr) continue;
     if (auto preset = presets.find(name); preset != presets.end()) applyPreset(preset->second, *entry.Lighting);
     if (entry.Lighting == timeOfDay->ActiveLighting) selectedLightingIndex = static_cast<std::int32_t>(i);
   }
@@ -247,12 +267,23 @@ bool TimeOfDayEditor::displayMenuItem(const ImVec2& buttonSize) {
   return ImGui::Button("Time of day and lighting editor", buttonSize);
 }
 
+// The game may let go of its time-of-day object, its lighting table or a
+// record while the page is open: each draw looks the object up again and
+// edits the table's records only while the chain still leads to the table
+// that was scanned, so nothing is written into memory the game gave up.
 bool TimeOfDayEditor::displayMenu() {
+  GameTimeOfDay* const gameTimeOfDay = reinterpret_cast<GameTimeOfDay*>(Memory::readPointer(timeOfDayPointer, true, 0));
+  if (gameTimeOfDay == nullptr) {
+    ImGui::Text("%s", lightingIssueText);
+    return true;
+  }
+  timeOfDay = gameTimeOfDay;
   drawClockRows();
   ImGui::Separator();
+  selectedLighting = nullptr;
+  if (tableStillReachable()) selectEntry(selectedLightingIndex);
   if (selectedLighting == nullptr) {
-    ImGui::Text("There was an issue setting up the lighting info.");
-    selectEntry(selectedLightingIndex);
+    ImGui::Text("%s", lightingIssueText);
     return true;
   }
   drawChooser();
@@ -318,7 +349,7 @@ void TimeOfDayEditor::drawChooser() {
     const Settings::TimeOfDayLightingPreset selected = presetOf(*selectedLighting);
     for (std::size_t i = 0; i < lightingEntries.size(); ++i) {
       presets.insert_or_assign(lightingNames[i], selected);
-      copyLighting(*lightingEntries[i]->Lighting, *selectedLighting);
+      if (GameTimeOfDayLighting* record = lightingEntries[i]->Lighting) copyLighting(*record, *selectedLighting);
     }
     Settings::saveSettings();
   }

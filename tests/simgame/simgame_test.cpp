@@ -17,6 +17,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
+#include "daylight.h"
 #include "game_memory.h"
 #include "scene.h"
 #include "simgame.h"
@@ -215,6 +216,69 @@ TEST_F(SimGame, ChaseCameraChainEndsAtTheRecordOfTheCameraIndex) {
       EXPECT_NE(records[i], records[j]);
     }
   }
+}
+
+// The chain from 0x9B392C (+0xEC, +0x14, +0x1C) to the lighting slots ends
+// in null from the link that is cut on, and is whole again once the link is
+// back; a link put back before the world has loaded links nothing early. A
+// slot emptied names no set until it is given its set back.
+TEST_F(SimGame, DayClockChainEndsInNullAtTheCutLinkAndASlotCanLoseItsSet) {
+  namespace daylight = simgame::daylight;
+  using daylight::CutLink;
+  simgame::Options options;
+  options.clientWidth = 640;
+  options.clientHeight = 360;
+  options.pluginFolder = pluginFolder(false);
+  options.worldLoadDelayMs = 3000;
+  ASSERT_TRUE(simgame::start(options));
+  auto word = [](std::uintptr_t address) -> std::uintptr_t {
+    return address ? *reinterpret_cast<const std::uintptr_t*>(address) : 0;
+  };
+  // The clock, the world, the bank and the first slot, in chain order.
+  auto links = [&] {
+    std::vector<std::uintptr_t> chain = {word(0x9B392C)};
+    for (std::uint32_t offset : {0xECu, 0x14u, 0x1Cu}) chain.push_back(chain.back() ? word(chain.back() + offset) : 0);
+    return chain;
+  };
+  simgame::runOnGameThread([&] {
+    daylight::cutLink(CutLink::clock);
+    daylight::cutLink(CutLink::none);
+    EXPECT_EQ(links()[0], 0u) << "the clock was linked before the world loaded";
+  });
+  ASSERT_TRUE(simgame::waitUntil([] { return daylight::worldLoaded(); }, 5000));
+  std::vector<std::uintptr_t> whole;
+  simgame::runOnGameThread([&] { whole = links(); });
+  for (std::uintptr_t link : whole) ASSERT_NE(link, 0u);
+
+  struct Case {
+    CutLink cut;
+    std::size_t firstNull;
+  };
+  const Case cases[] = {{CutLink::clock, 0}, {CutLink::world, 1}, {CutLink::bank, 2}, {CutLink::slots, 3}};
+  for (const Case& c : cases) {
+    std::vector<std::uintptr_t> cut, again;
+    simgame::runOnGameThread([&] {
+      daylight::cutLink(c.cut);
+      cut = links();
+      daylight::cutLink(CutLink::none);
+      again = links();
+    });
+    for (std::size_t i = 0; i < whole.size(); ++i)
+      EXPECT_EQ(cut[i], i < c.firstNull ? whole[i] : 0u) << "cut at link " << c.firstNull << ", link " << i;
+    EXPECT_EQ(again, whole) << "put back at link " << c.firstNull;
+  }
+
+  const std::uintptr_t slot2 = whole[3] + 2 * 12;
+  std::uintptr_t emptied = 1, refilled = 0;
+  simgame::runOnGameThread([&] {
+    daylight::setSlotEmpty(2, true);
+    emptied = word(slot2 + 4);
+    daylight::setSlotEmpty(2, false);
+    refilled = word(slot2 + 4);
+  });
+  EXPECT_EQ(emptied, 0u);
+  EXPECT_EQ(refilled, reinterpret_cast<std::uintptr_t>(&daylight::set(daylight::slots[2].set)));
+  EXPECT_EQ(word(slot2), daylight::slots[2].key) << "the slot kept its key";
 }
 
 TEST_F(SimGame, PauseRoutineCountsItsCallsOnAnyThread) {
