@@ -10,10 +10,23 @@ namespace {
 
 using namespace tour;
 
-TEST_F(CameraTour, TheCameraEditReachesTheRecordThePictureIsTakenFrom) {
+TEST_F(CameraTour, TheCameraEditReachesTheRecordInUseAndMovesThePicture) {
   openPage();
   const simgame::memory::ChaseCameraRecord start = simgame::cameras::startValues(0);
+  pressKey(VK_INSERT);  // the menu hides: the whole picture is the game's
+  simgame::waitFrames(2);
+  const std::optional<Picture> before = shoot(workingDirectory + "\\before.png");
+  const std::optional<Picture> still = shoot(workingDirectory + "\\still.png");
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(waitForItem("Save Preset"));
   swingTheCamera();
+  pressKey(VK_INSERT);
+  simgame::waitFrames(2);
+  const std::optional<Picture> after = shoot(workingDirectory + "\\after.png");
+  ASSERT_TRUE(before && still && after);
+  const Region whole = {0, 0, before->width, before->height};
+  EXPECT_LT(meanDifference(*before, *still, whole), 2.0) << "the parked car's picture changes by itself";
+  EXPECT_GT(meanDifference(*before, *after, whole), 12.0) << "the camera edit left the picture as it was";
 
   // The game renders with the record at the end of the chain from 0x919774.
   simgame::memory::ChaseCameraRecord inUse;
@@ -50,20 +63,20 @@ TEST_F(LightingTour, NightFallingOnThePageDarkensSkyAndGround) {
   const std::optional<Picture> after = shoot(workingDirectory + "\\after.png");
   ASSERT_TRUE(before && after);
 
+  // Night's sky (6, 10, 34) and haze (34, 40, 78) are blue, its light dim.
   const struct {
     const char* name;
     Region region;
-  } regions[] = {{"sky", skyRegion}, {"grass", grassRegion}};
-  for (const auto& [name, region] : regions) {
+    bool turnsBlue;
+  } regions[] = {{"sky", skyRegion, true}, {"haze", hazeRegion, true}, {"field", fieldRegion, false}};
+  for (const auto& [name, region, turnsBlue] : regions) {
     const Rgb was = meanColour(*before, region), is = meanColour(*after, region);
-    EXPECT_LT(brightness(is), brightness(was) - 60)
-        << name << " went from " << was.r << "," << was.g << "," << was.b << " to " << is.r << "," << is.g
-        << "," << is.b;
+    const std::string change = std::string(name) + " went from " + std::to_string(was.r) + "," +
+                               std::to_string(was.g) + "," + std::to_string(was.b) + " to " +
+                               std::to_string(is.r) + "," + std::to_string(is.g) + "," + std::to_string(is.b);
+    EXPECT_LT(brightness(is), brightness(was) * 6 / 10) << change;
+    if (turnsBlue) EXPECT_TRUE(is.b > is.r && is.b > is.g) << change;
   }
-  // The night's sky is the typed colour (6, 10, 34), bluest of its channels.
-  const Rgb sky = meanColour(*after, skyRegion);
-  EXPECT_GT(sky.b, sky.r);
-  EXPECT_LT(brightness(sky), 120);
 }
 
 TEST_F(HudTour, TheNeedleTurnsAndTheNitrousBarShrinksAlongTheLap) {

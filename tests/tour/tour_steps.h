@@ -16,10 +16,12 @@ namespace tour {
 // test (and returns nothing) when it cannot.
 std::optional<Picture> shoot(const std::string& path);
 
-// The region right of the menu window and above the horizon: sky only.
+// Regions of a 1280 x 720 picture from the game's first camera, right of the
+// menu window and clear of road and car: the sky at the top, the haze above
+// the horizon, and the field just below it.
 constexpr Region skyRegion = {1000, 8, 1270, 90};
-// Grass at the right edge below the horizon, clear of road and menu.
-constexpr Region grassRegion = {1180, 470, 1275, 560};
+constexpr Region hazeRegion = {1000, 340, 1270, 385};
+constexpr Region fieldRegion = {1150, 400, 1275, 440};
 
 // The camera edit: the camera in use swung round to the car's side, further
 // back, higher and wider. Values as typed into the page's sliders.
