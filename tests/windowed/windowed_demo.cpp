@@ -1,6 +1,6 @@
 // Demo scene: the game in a window the player has resized from 800 x 600 to
-// 1280 x 720; the game renders at the new client size and the menu is drawn
-// at it.
+// 1280 x 720 (a step of the tour); the game renders at the new client size
+// and the menu is drawn at it.
 #include "game_test.h"
 
 namespace {
@@ -26,7 +26,7 @@ TEST_F(GameTest, WindowResizedTo1280x720) {
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "the game resets at the new size";
   ASSERT_TRUE(waitForItem("Car Configurator"));
   moveMouseTo(1100, 600);  // away from the menu, so no widget is hovered
-  ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("windowed-resized.png")));
+  ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("12-windowed-resized.png")));
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "tour_steps.h"
+
+#include "lap.h"
+
+namespace tour {
+
+std::optional<Picture> shoot(const std::string& path) {
+  if (!simgame::screenshot(path)) {
+    ADD_FAILURE() << "no screenshot was written to " << path;
+    return std::nullopt;
+  }
+  std::optional<Picture> picture = loadPicture(path);
+  if (!picture) ADD_FAILURE() << "the screenshot " << path << " cannot be read";
+  return picture;
+}
+
+void CameraTour::swingTheCamera() {
+  setSlider("##CameraHorizontalAngle", "30");
+  setSlider("##CameraDistance", "-11");
+  setSlider("##CameraHeight", "3.5");
+  setSlider("##CameraFOV", "80");
+  moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
+  simgame::waitFrames(2);
+}
+
+void LightingTour::letNightFall() {
+  // The page's colour rows, counted from 0.
+  constexpr int diffuseRow = 1, ambientRow = 2, fogHazeRow = 3, skyRow = 4;
+  setColour(skyRow, 6, 10, 34);
+  setColour(fogHazeRow, 34, 40, 78);
+  setColour(ambientRow, 26, 30, 60);
+  setColour(diffuseRow, 40, 46, 90);
+  moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
+  simgame::waitFrames(2);
+}
+
+ProbeHud tourHud() {
+  using namespace hudtest;
+  ProbeHud hud = defaultHud();
+  hud.drawGradients = true;
+  hud.clearBackgroundColours = true;
+  setColour(hud, normalBackground, {40, 40, 60, 120});
+  setColour(hud, normalBackgroundEnd, {90, 60, 120, 120});
+  setColour(hud, normalForeground, {255, 220, 90, 230});
+  setColour(hud, normalForegroundEnd, {255, 120, 40, 230});
+  setColour(hud, redBackground, {120, 20, 40, 110});
+  setColour(hud, redBackgroundEnd, {200, 30, 60, 110});
+  setColour(hud, redForeground, {255, 60, 60, 230});
+  setColour(hud, redForegroundEnd, {255, 0, 120, 230});
+  setColour(hud, needle, {needleColour.r, needleColour.g, needleColour.b, 255});
+  setColour(hud, nitrousBackground, {40, 20, 50, 255});
+  setColour(hud, nitrousForeground, {nitrousColour.r, nitrousColour.g, nitrousColour.b, 255});
+  return hud;
+}
+
+void HudTour::startOnLap() {
+  startHud(1280, true, hudtest::settingsWithHudPresets({{"Tour", tourHud()}}));
+  click("Custom HUD");
+  ASSERT_TRUE(waitForItem("Enabled")) << "the HUD's page did not open";
+  click("Enabled");
+  moveHudWindow(960, 400);
+  click("Load");
+  ASSERT_TRUE(waitForItem("Update 'Tour'")) << "the preset was not loaded";
+  ASSERT_TRUE(hud().isHUDEnabled);
+}
+
+void HudTour::moveLapTo(float lapTime) {
+  simgame::runOnGameThread([=] { simgame::lap::setLapTime(lapTime); });
+  simgame::waitFrames(3);
+}
+
+Region HudTour::hudRegion() {
+  const std::optional<ProbeItem> window = findItem("#WINDOW", "##HUD");
+  EXPECT_TRUE(window) << "no \"##HUD\" window";
+  if (!window) return {0, 0, 0, 0};
+  return {int(window->minX), int(window->minY), int(window->maxX) + 1, int(window->maxY) + 1};
+}
+
+}  // namespace tour
