@@ -8,25 +8,6 @@ namespace {
 
 using namespace hudtest;
 
-// A warm preset with gradients along every arc.
-ProbeHud sunset() {
-  ProbeHud hud = defaultHud();
-  hud.drawGradients = true;
-  hud.clearBackgroundColours = true;
-  setColour(hud, normalBackground, {40, 40, 60, 120});
-  setColour(hud, normalBackgroundEnd, {90, 60, 120, 120});
-  setColour(hud, normalForeground, {255, 220, 90, 230});
-  setColour(hud, normalForegroundEnd, {255, 120, 40, 230});
-  setColour(hud, redBackground, {120, 20, 40, 110});
-  setColour(hud, redBackgroundEnd, {200, 30, 60, 110});
-  setColour(hud, redForeground, {255, 60, 60, 230});
-  setColour(hud, redForegroundEnd, {255, 0, 120, 230});
-  setColour(hud, needle, {255, 240, 200, 255});
-  setColour(hud, nitrousBackground, {40, 20, 50, 255});
-  setColour(hud, nitrousForeground, {90, 200, 255, 255});
-  return hud;
-}
-
 class HudDemo : public HudTest {
  protected:
   // Starts the car on its lap, opens the HUD's page, switches the HUD on and
@@ -49,7 +30,7 @@ class HudDemo : public HudTest {
 };
 
 TEST_F(HudDemo, HudWithGradientsOverTheMovingCar) {
-  startScene(settingsWithHudPresets({{"Sunset", sunset()}}));
+  startScene(settingsWithHudPresets({{"Sunset", sunsetHud()}}));
   click("Load");
   ASSERT_TRUE(waitForItem("Update 'Sunset'"));
   shootAt(4.5f, "hud-gradients.png");  // second gear, the tank still full
@@ -62,7 +43,7 @@ TEST_F(HudDemo, HudAboveTheRedlineWithNitrousHalfFull) {
 }
 
 TEST_F(HudDemo, HudPage) {
-  startScene(settingsWithHudPresets({{"Sunset", sunset()}}));
+  startScene(settingsWithHudPresets({{"Sunset", sunsetHud()}}));
   click("Load");
   ASSERT_TRUE(waitForItem("Update 'Sunset'"));
   moveMouseTo(640, 690);

@@ -42,6 +42,25 @@ ProbeHud defaultHud() {
   return hud;
 }
 
+// A warm preset with gradients along every arc.
+ProbeHud sunsetHud() {
+  ProbeHud hud = defaultHud();
+  hud.drawGradients = true;
+  hud.clearBackgroundColours = true;
+  setColour(hud, normalBackground, {40, 40, 60, 120});
+  setColour(hud, normalBackgroundEnd, {90, 60, 120, 120});
+  setColour(hud, normalForeground, {255, 220, 90, 230});
+  setColour(hud, normalForegroundEnd, {255, 120, 40, 230});
+  setColour(hud, redBackground, {120, 20, 40, 110});
+  setColour(hud, redBackgroundEnd, {200, 30, 60, 110});
+  setColour(hud, redForeground, {255, 60, 60, 230});
+  setColour(hud, redForegroundEnd, {255, 0, 120, 230});
+  setColour(hud, needle, {255, 240, 200, 255});
+  setColour(hud, nitrousBackground, {40, 20, 50, 255});
+  setColour(hud, nitrousForeground, {90, 200, 255, 255});
+  return hud;
+}
+
 ProbeHud distinctHud() {
   ProbeHud hud = defaultHud();
   hud.isHUDEnabled = true;

@@ -49,6 +49,8 @@ inline std::uint32_t rgbOf(std::uint32_t packed) { return packed & 0xFFFFFF; }
 
 // The HUD as it starts: off, with the default colours of a HUD colour preset.
 ProbeHud defaultHud();
+// A warm preset with gradients along every arc.
+ProbeHud sunsetHud();
 // The HUD switched on with every colour a different opaque RGB, gradient
 // ends equal to their bases, no gradients, cleared backgrounds.
 ProbeHud distinctHud();

@@ -35,21 +35,9 @@ void LightingTour::letNightFall() {
 }
 
 ProbeHud tourHud() {
-  using namespace hudtest;
-  ProbeHud hud = defaultHud();
-  hud.drawGradients = true;
-  hud.clearBackgroundColours = true;
-  setColour(hud, normalBackground, {40, 40, 60, 120});
-  setColour(hud, normalBackgroundEnd, {90, 60, 120, 120});
-  setColour(hud, normalForeground, {255, 220, 90, 230});
-  setColour(hud, normalForegroundEnd, {255, 120, 40, 230});
-  setColour(hud, redBackground, {120, 20, 40, 110});
-  setColour(hud, redBackgroundEnd, {200, 30, 60, 110});
-  setColour(hud, redForeground, {255, 60, 60, 230});
-  setColour(hud, redForegroundEnd, {255, 0, 120, 230});
-  setColour(hud, needle, {needleColour.r, needleColour.g, needleColour.b, 255});
-  setColour(hud, nitrousBackground, {40, 20, 50, 255});
-  setColour(hud, nitrousForeground, {nitrousColour.r, nitrousColour.g, nitrousColour.b, 255});
+  ProbeHud hud = hudtest::sunsetHud();
+  hudtest::setColour(hud, hudtest::needle, {needleColour.r, needleColour.g, needleColour.b, 255});
+  hudtest::setColour(hud, hudtest::nitrousForeground, {nitrousColour.r, nitrousColour.g, nitrousColour.b, 255});
   return hud;
 }
 
