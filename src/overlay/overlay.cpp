@@ -53,7 +53,47 @@ struct QueuedMessage {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+  // For Ctrl, Shift and Alt: which of the left and right keys were down when
+  // the window's thread took the message (bit 0 left, bit 1 right).
+  std::uint8_t sides;
 };
+
+bool isModifierKeyMessage(UINT message, WPARAM wParam) {
+  const bool keyMessage = message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+  return keyMessage && (wParam == VK_CONTROL || wParam == VK_SHIFT || wParam == VK_MENU);
+}
+
+// The left and right keys behind a modifier's virtual key.
+void sidesOf(WPARAM modifier, int& left, int& right) {
+  left = modifier == VK_CONTROL ? VK_LCONTROL : modifier == VK_SHIFT ? VK_LSHIFT : VK_LMENU;
+  right = modifier == VK_CONTROL ? VK_RCONTROL : modifier == VK_SHIFT ? VK_RSHIFT : VK_RMENU;
+}
+
+// Key state is kept per thread: only the thread that took the message from
+// the window's queue knows which side of a modifier is down. The back end
+// asks its own thread, the render thread, which in a game that pumps its
+// window elsewhere never sees a key; the sides are read here instead.
+std::uint8_t sidesDown(UINT message, WPARAM wParam) {
+  if (!isModifierKeyMessage(message, wParam)) return 0;
+  int left, right;
+  sidesOf(wParam, left, right);
+  return std::uint8_t(((GetKeyState(left) & 0x8000) ? 1 : 0) | ((GetKeyState(right) & 0x8000) ? 2 : 0));
+}
+
+// After the back end has taken a modifier's message: the sides and the
+// modifier flag as the window's thread saw them.
+void applySides(const QueuedMessage& queued) {
+  if (!isModifierKeyMessage(queued.message, queued.wParam)) return;
+  int left, right;
+  sidesOf(queued.wParam, left, right);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[left] = (queued.sides & 1) != 0;
+  io.KeysDown[right] = (queued.sides & 2) != 0;
+  const bool down = queued.sides != 0;
+  if (queued.wParam == VK_CONTROL) io.KeyCtrl = down;
+  if (queued.wParam == VK_SHIFT) io.KeyShift = down;
+  if (queued.wParam == VK_MENU) io.KeyAlt = down;
+}
 
 // Window messages on their way to the back end. The lock is held only to add
 // or take messages, never during a callback. Consecutive mouse moves are
@@ -150,14 +190,17 @@ void publishOverlayCapture() {
 }
 
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (overlayTakesInput() && backEndTakes(message)) messageQueue.add({window, message, wParam, lParam});
+  if (overlayTakesInput() && backEndTakes(message))
+    messageQueue.add({window, message, wParam, lParam, sidesDown(message, wParam)});
 }
 
 void deliverQueuedMessages() {
   static QueuedMessage taken[queueCapacity];
   const int n = messageQueue.take(taken);
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     ImGui_ImplWin32_WndProcHandler(taken[i].window, taken[i].message, taken[i].wParam, taken[i].lParam);
+    applySides(taken[i]);
+  }
 }
 
 // [SECTION] Set-up

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game_test.h"
+#include "player_car.h"
 #include "quenlock_host.h"
 
 namespace {
@@ -117,6 +118,19 @@ TEST_P(GameThreadsTest, KeyboardStateIsWithheldByTheGamesFlagAndAnotherWindowInF
   simgame::waitFrames(2);
   EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0) << "another window in front";
   DestroyWindow(other);
+}
+
+// Ctrl held on the window's thread reaches the widgets on the render thread:
+// a Ctrl+click turns the slider into a text box, and the typed value is set.
+TEST_P(GameThreadsTest, CtrlClickTypesASlidersValueWhereverTheWindowIsPumped) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  simgame::car::startRace();
+  click("Car Configurator");
+  ASSERT_TRUE(waitForItem("Mass"));
+  setSlider("Mass", "1234");
+  EXPECT_EQ(simgame::car::playerCar()->Mass, 1234.0f) << "Ctrl+click did not open the slider's text box";
+  EXPECT_FALSE(state().keysDown[VK_LCONTROL]) << "Ctrl is still held after its release";
 }
 
 }  // namespace

@@ -18,16 +18,20 @@ std::string executableFolder() {
   return folder.substr(0, folder.find_last_of('\\'));
 }
 
-// Sets or clears Ctrl in the game thread's key state, where the overlay's
-// back end reads it when it sees VK_CONTROL.
+// Sets or clears Ctrl in the key state of the thread that pumps the game's
+// window, as a real key press does there, then posts the key's message.
+// Attached threads share one key state, so the state is set through an
+// attachment to that thread.
 void holdControl(bool down) {
-  simgame::runOnGameThread([down] {
-    BYTE keys[256] = {};
-    GetKeyboardState(keys);
-    const BYTE state = down ? 0x80 : 0x00;
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
-    SetKeyboardState(keys);
-  });
+  const DWORD self = GetCurrentThreadId();
+  const DWORD windowThread = GetWindowThreadProcessId(simgame::window(), nullptr);
+  ASSERT_TRUE(AttachThreadInput(self, windowThread, TRUE)) << "cannot share the window thread's key state";
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  const BYTE state = down ? 0x80 : 0x00;
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+  SetKeyboardState(keys);
+  AttachThreadInput(self, windowThread, FALSE);
   PostMessageA(simgame::window(), down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
   simgame::waitFrames(2);
 }
