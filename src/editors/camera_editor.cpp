@@ -149,9 +149,8 @@ float stickDeflection(DWORD position) {
 }
 
 std::int32_t* resolveCameraIndex() {
-  return reinterpret_cast<std::int32_t*>(Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 2,
-                                                             GameAddresses::gameRecordRootOffset,
-                                                             offsetof(GameAddresses::GameRecord, cameraIndex)));
+  GameAddresses::GameRecord* record = GameAddresses::gameRecord();
+  return record ? &record->cameraIndex : nullptr;
 }
 
 CameraInfo* resolveCameraInfo() {
@@ -183,8 +182,8 @@ void CameraEditor::onFrame() {
   const std::int32_t cameraIndex = *cameraIndexPtr;
   // The game may drop or replace its record without changing the index; the
   // effects then must not keep writing into the record it let go of.
-  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr || resolveCameraInfo() != cameraInfo)
-    takeUpNewCamera();
+  CameraInfo* const record = resolveCameraInfo();
+  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr || record != cameraInfo) takeUpNewCamera(record);
   lastCameraIndex = cameraIndex;
   if (cameraInfo == nullptr) return;
 
@@ -193,10 +192,11 @@ void CameraEditor::onFrame() {
   if (currentState->speedFOV) applySpeedFOV(*currentState);
 }
 
-// The camera changed or was not found yet: find its record, apply its stored
-// preset the first time, take the snapshot and set its nitrous widening.
-void CameraEditor::takeUpNewCamera() {
-  cameraInfo = resolveCameraInfo();
+// The camera changed or was not found yet: take up its record (null when
+// there is none), apply its stored preset the first time, take the snapshot
+// and set its nitrous widening.
+void CameraEditor::takeUpNewCamera(CameraInfo* record) {
+  cameraInfo = record;
   if (cameraInfo == nullptr) return;
   currentState = &cameraStates[cameraInfo];
   if (!currentState->loadedFromSettings) applyStoredPreset(*currentState);

@@ -81,7 +81,7 @@ class CameraEditor final : public _BaseInGameMenuItem {
   static void setControllerViewPatch(bool on);
 
  private:
-  void takeUpNewCamera();
+  void takeUpNewCamera(CameraInfo* record);
   void applyStoredPreset(CameraInfoState& state);
   void applyControllerView(CameraInfoState& state);
   void applySpeedFOV(CameraInfoState& state);

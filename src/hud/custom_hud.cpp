@@ -65,11 +65,8 @@ const EngineRecord* readEngineRecord() {
 // The game's speed unit byte; 2 (metres per second) when the record cannot be
 // reached.
 int readSpeedUnit() {
-  const std::uintptr_t slot =
-      Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 1, GameAddresses::gameRecordRootOffset);
-  if (slot == 0) return 2;
-  const auto* options = *reinterpret_cast<const GameAddresses::GameRecord* const*>(slot);
-  return options ? options->speedUnit : 2;
+  const GameAddresses::GameRecord* record = GameAddresses::gameRecord();
+  return record ? record->speedUnit : 2;
 }
 
 // The nitrous fill; false when its record cannot be reached.

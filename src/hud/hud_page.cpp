@@ -4,7 +4,6 @@
 
 #include "hud/custom_hud.h"
 #include "memory/game_addresses.h"
-#include "memory/memory.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -52,11 +51,8 @@ void drawEditors(const ColourEditor (&editors)[n], Preset& colours) {
 // The game's byte "let the game draw its gauges", or null while its record
 // cannot be reached.
 std::uint8_t* gameGaugesFlag() {
-  const std::uintptr_t slot =
-      Memory::readPointer(GameAddresses::gameRecordRootRelative, false, 1, GameAddresses::gameRecordRootOffset);
-  if (slot == 0) return nullptr;
-  auto* options = *reinterpret_cast<GameAddresses::GameRecord**>(slot);
-  return options ? &options->drawGameGauges : nullptr;
+  GameAddresses::GameRecord* record = GameAddresses::gameRecord();
+  return record ? &record->drawGameGauges : nullptr;
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ static_assert(offsetof(GameRecord, speedUnit) == 0x3B);
 static_assert(offsetof(GameRecord, drawGameGauges) == 0x80);
 static_assert(offsetof(GameRecord, cameraIndex) == 0x8C);
 
+// The record, or null while a link of its chain is null.
+GameRecord* gameRecord();
+
 // float: the player car's speed in metres per second.
 constexpr std::uintptr_t playerSpeed = 0x9142C8;
 // byte: while nonzero the add-on withholds keyboard and mouse input from the game.
