@@ -36,37 +36,46 @@ constexpr const char* noLightingDataText = "This lighting has no lighting data."
 constexpr const char* lightingIssueText = "There was an issue setting up the lighting info.";
 
 using Data = GameTimeOfDayLightingData;
+using Values = Settings::TimeOfDayLightingDataPreset;
 
 // The colour rows of the data block, in the order the page shows them; the
-// sky colour at 112 comes after the five scale rows.
+// sky colour at 112 comes after the five scale rows. Each row names the
+// game's field and the preset's field that stores it.
 struct ColourRow {
   const char* label;
   const char* id;
   float (Data::*colour)[4];
+  float (Values::*stored)[4];
 };
 const ColourRow leadingColourRows[] = {
-    {"SpecularColour", "##SpecularColour", &Data::SpecularColour},
-    {"DiffuseColour", "##DiffuseColour", &Data::DiffuseColour},
-    {"AmbientColour", "##AmbientColour", &Data::AmbientColour},
-    {"FogHazeColour", "##FogHazeColour", &Data::FogHazeColour},
-    {"FixedFunctionSkyColour", "##FixedFunctionSkyColour", &Data::FixedFunctionSkyColour},
+    {"SpecularColour", "##SpecularColour", &Data::SpecularColour, &Values::SpecularColour},
+    {"DiffuseColour", "##DiffuseColour", &Data::DiffuseColour, &Values::DiffuseColour},
+    {"AmbientColour", "##AmbientColour", &Data::AmbientColour, &Values::AmbientColour},
+    {"FogHazeColour", "##FogHazeColour", &Data::FogHazeColour, &Values::FogHazeColour},
+    {"FixedFunctionSkyColour", "##FixedFunctionSkyColour", &Data::FixedFunctionSkyColour,
+     &Values::FixedFunctionSkyColour},
 };
-const ColourRow fogSkyColourRow = {"FogSkyColour", "##FogSkyColour", &Data::FogSkyColour};
+const ColourRow fogSkyColourRow = {"FogSkyColour", "##FogSkyColour", &Data::FogSkyColour, &Values::FogSkyColour};
 
 // The five scale rows: drags with a speed, or a slider where speed is 0.
 struct ScaleRow {
   const char* label;
   const char* id;
   float Data::*value;
+  float Values::*stored;
   float speed;
   float minimum, maximum;
 };
 const ScaleRow scaleRows[] = {
-    {"FogDistanceScale", "##FogDistanceScale", &Data::FogDistanceScale, 10.0f, -100.0f, 1000.0f},
-    {"FogHazeColourScale", "##FogHazeColourScale", &Data::FogHazeColourScale, 10.0f, 0.0f, 1000.0f},
-    {"FogSkyColourScale", "##FogSkyColourScale", &Data::FogSkyColourScale, 10.0f, 0.0f, 1000.0f},
-    {"EnvSkyBrightness", "##EnvSkyBrightness", &Data::EnvSkyBrightness, 0.0f, 0.0f, 10.0f},
-    {"CarSpecScale", "##CarSpecScale", &Data::CarSpecScale, 0.25f, 0.0f, 100.0f},
+    {"FogDistanceScale", "##FogDistanceScale", &Data::FogDistanceScale, &Values::FogDistanceScale, 10.0f, -100.0f,
+     1000.0f},
+    {"FogHazeColourScale", "##FogHazeColourScale", &Data::FogHazeColourScale, &Values::FogHazeColourScale, 10.0f,
+     0.0f, 1000.0f},
+    {"FogSkyColourScale", "##FogSkyColourScale", &Data::FogSkyColourScale, &Values::FogSkyColourScale, 10.0f, 0.0f,
+     1000.0f},
+    {"EnvSkyBrightness", "##EnvSkyBrightness", &Data::EnvSkyBrightness, &Values::EnvSkyBrightness, 0.0f, 0.0f,
+     10.0f},
+    {"CarSpecScale", "##CarSpecScale", &Data::CarSpecScale, &Values::CarSpecScale, 0.25f, 0.0f, 100.0f},
 };
 
 // The labelled rows start their widgets in one column at `labelWidth`.
@@ -106,18 +115,10 @@ void copyColour(float (&destination)[4], const float (&source)[4]) { std::memcpy
 Settings::TimeOfDayLightingPreset presetOf(const GameTimeOfDayLighting& record) {
   Settings::TimeOfDayLightingPreset preset;
   if (const Data* data = record.LightingData) {
-    Settings::TimeOfDayLightingDataPreset& values = preset.LightingDataPreset;
-    copyColour(values.SpecularColour, data->SpecularColour);
-    copyColour(values.DiffuseColour, data->DiffuseColour);
-    copyColour(values.AmbientColour, data->AmbientColour);
-    copyColour(values.FogHazeColour, data->FogHazeColour);
-    copyColour(values.FixedFunctionSkyColour, data->FixedFunctionSkyColour);
-    values.FogDistanceScale = data->FogDistanceScale;
-    values.FogHazeColourScale = data->FogHazeColourScale;
-    values.FogSkyColourScale = data->FogSkyColourScale;
-    values.EnvSkyBrightness = data->EnvSkyBrightness;
-    values.CarSpecScale = data->CarSpecScale;
-    copyColour(values.FogSkyColour, data->FogSkyColour);
+    Values& values = preset.LightingDataPreset;
+    for (const ColourRow& row : leadingColourRows) copyColour(values.*row.stored, data->*row.colour);
+    for (const ScaleRow& row : scaleRows) values.*row.stored = data->*row.value;
+    copyColour(values.*fogSkyColourRow.stored, data->*fogSkyColourRow.colour);
   }
   preset.FogInLightScatter = record.FogInLightScatter;
   preset.FogSunFalloff = record.FogSunFalloff;
@@ -127,18 +128,10 @@ Settings::TimeOfDayLightingPreset presetOf(const GameTimeOfDayLighting& record) 
 // A record without a block takes only the two fog values.
 void applyPreset(const Settings::TimeOfDayLightingPreset& preset, GameTimeOfDayLighting& record) {
   if (Data* data = record.LightingData) {
-    const Settings::TimeOfDayLightingDataPreset& values = preset.LightingDataPreset;
-    copyColour(data->SpecularColour, values.SpecularColour);
-    copyColour(data->DiffuseColour, values.DiffuseColour);
-    copyColour(data->AmbientColour, values.AmbientColour);
-    copyColour(data->FogHazeColour, values.FogHazeColour);
-    copyColour(data->FixedFunctionSkyColour, values.FixedFunctionSkyColour);
-    data->FogDistanceScale = values.FogDistanceScale;
-    data->FogHazeColourScale = values.FogHazeColourScale;
-    data->FogSkyColourScale = values.FogSkyColourScale;
-    data->EnvSkyBrightness = values.EnvSkyBrightness;
-    data->CarSpecScale = values.CarSpecScale;
-    copyColour(data->FogSkyColour, values.FogSkyColour);
+    const Values& values = preset.LightingDataPreset;
+    for (const ColourRow& row : leadingColourRows) copyColour(data->*row.colour, values.*row.stored);
+    for (const ScaleRow& row : scaleRows) data->*row.value = values.*row.stored;
+    copyColour(data->*fogSkyColourRow.colour, values.*fogSkyColourRow.stored);
   }
   record.FogInLightScatter = preset.FogInLightScatter;
   record.FogSunFalloff = preset.FogSunFalloff;
@@ -357,8 +350,8 @@ void TimeOfDayEditor::drawChooser() {
 
 void TimeOfDayEditor::drawRestoreButton() {
   if (!ImGui::Button("Restore all to defaults")) return;
-  const bool haveEntries = !lightingEntries.empty() || setupLightingInfo();
-  if (haveEntries && defaultLightings.size() == lightingEntries.size()) {
+  // The scan fills the entries and their snapshots together.
+  if (setupLightingInfo()) {
     for (std::size_t i = 0; i < lightingEntries.size(); ++i) restoreEntry(i);
   }
   // The presets go in any case, those of keys the table does not hold too.
