@@ -22,18 +22,19 @@ constexpr std::uintptr_t racerSlotRoot = 0x9142D0;
 // pointer: the nitrous system; +0x08 points at the tank holder, whose +0x60
 // points at the tank.
 constexpr std::uintptr_t nitrousSystemRoot = 0x913E80;
-// byte: while nonzero the game wants no gauges drawn over its picture.
+// byte: set while a menu or a cut scene covers the race, when nothing is to
+// be drawn over the picture.
 constexpr std::uintptr_t gaugesHidden = 0x91CAE4;
 // The value the game leaves in a freed engine slot.
 constexpr std::uint32_t freedSlotMarker = 0xEEEEEEEE;
 
 struct EngineState {
   std::uint8_t unknown00[0x2C];
-  float revsOfRedline;  // 0x2C: engine speed in ten-thousandths of the redline
+  float revsOfRedline;  // 0x2C: the revs as a share of redlineRevs, 10000 at the redline
   std::uint8_t unknown30[0x4];
   float idleRevs;  // 0x34: the engine speed at idle
   std::uint8_t unknown38[0x4];
-  float redlineRevs;  // 0x3C: where the red range starts
+  float redlineRevs;  // 0x3C: the revs at which the red band of a rev counter begins
   std::uint8_t unknown40[0x20];
 };
 static_assert(offsetof(EngineState, revsOfRedline) == 0x2C);
@@ -108,6 +109,6 @@ memory::RacerSlot& racerSlot();
 // --- [SECTION] The game's own gauges -------------------------------------------
 // Draws the game's plain engine-speed and speed bars at the lower left while
 // the options record's gauge byte is set; states as the scene left them.
-void drawGameGauges(IDirect3DDevice9* device, int width, int height);
+void drawOwnGauges(IDirect3DDevice9* device, int width, int height);
 
 }  // namespace simgame::dashboard

@@ -65,12 +65,12 @@ static_assert(offsetof(LightingSet, sunFalloff) == 0x4C);
 
 // One slot of the lighting table.
 struct LightingSlot {
-  std::uint32_t key;  // 0: an unused slot; tableEndKey: the end of the table
+  std::uint32_t key;  // 0: an unused slot; endOfSlotsKey: the end of the table
   LightingSet* set;   // 4
   std::uint32_t flags;  // 8: the game's own
 };
 static_assert(sizeof(LightingSlot) == 12);
-constexpr std::uint32_t tableEndKey = 0xAAAAAAAA;
+constexpr std::uint32_t endOfSlotsKey = 0xAAAAAAAA;
 
 // The chain from the clock to the table: clock +0xEC -> world, world +0x14 ->
 // bank, bank +0x1C -> the first slot.

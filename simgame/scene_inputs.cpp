@@ -15,17 +15,16 @@
 namespace simgame::scene {
 namespace {
 
-// The game draws its picture as r x 480 units wide for a width-to-height
-// ratio r; it ships with 640 (4:3) and keeps that in a resized window unless
-// something rewrites it.
+// The game's virtual screen is 480 units high and as wide as the picture's
+// width-to-height ratio makes it; it ships with 640 (4:3) and keeps that in a
+// resized window unless something rewrites it.
 float pictureAspect() {
-  float widthAt480;
-  std::memcpy(&widthAt480, reinterpret_cast<const void*>(memory::pictureWidthAt480), sizeof(widthAt480));
-  return widthAt480 / 480.0f;
+  float virtualWidth;
+  std::memcpy(&virtualWidth, reinterpret_cast<const void*>(memory::virtualScreenWidth), sizeof(virtualWidth));
+  return virtualWidth / 480.0f;
 }
 
-// The chase camera of the current CameraInfo record, element [0] of each of
-// its pairs.
+// The chase camera of the record in use, element [0] of each of its pairs.
 View viewFromGame() {
   View view = defaultView;
   if (const memory::ChaseCameraRecord* camera = cameras::current()) {
