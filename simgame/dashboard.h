@@ -29,43 +29,43 @@ constexpr std::uintptr_t gaugesHidden = 0x91CAE4;
 constexpr std::uint32_t freedSlotMarker = 0xEEEEEEEE;
 
 struct EngineState {
-  std::uint8_t unknown00[0x2C];
+  std::uint8_t gap00[0x2C];
   float revsOfRedline;  // 0x2C: the revs as a share of redlineRevs, 10000 at the redline
-  std::uint8_t unknown30[0x4];
+  std::uint8_t gap30[0x4];
   float idleRevs;  // 0x34: the engine speed at idle
-  std::uint8_t unknown38[0x4];
+  std::uint8_t gap38[0x4];
   float redlineRevs;  // 0x3C: the revs at which the red band of a rev counter begins
-  std::uint8_t unknown40[0x20];
+  std::uint8_t gap40[0x20];
 };
 static_assert(offsetof(EngineState, revsOfRedline) == 0x2C);
 static_assert(offsetof(EngineState, idleRevs) == 0x34);
 static_assert(offsetof(EngineState, redlineRevs) == 0x3C);
 
 struct RacerSlot {
-  std::uint8_t unknown00[0x20];
+  std::uint8_t gap00[0x20];
   std::uint32_t engine;  // 0x20: address of the EngineState, or the freed marker
-  std::uint8_t unknown24[0x1C];
+  std::uint8_t gap24[0x1C];
 };
 static_assert(offsetof(RacerSlot, engine) == 0x20);
 
 struct NitrousTank {
-  std::uint8_t unknown00[0xA4];
+  std::uint8_t gap00[0xA4];
   float fill;  // 0xA4: 0 empty .. 1 full
-  std::uint8_t unknownA8[0x18];
+  std::uint8_t gapA8[0x18];
 };
 static_assert(offsetof(NitrousTank, fill) == 0xA4);
 
 struct NitrousTankHolder {
-  std::uint8_t unknown00[0x60];
+  std::uint8_t gap00[0x60];
   NitrousTank* tank;  // 0x60
-  std::uint8_t unknown64[0x1C];
+  std::uint8_t gap64[0x1C];
 };
 static_assert(offsetof(NitrousTankHolder, tank) == 0x60);
 
 struct NitrousSystem {
-  std::uint8_t unknown00[0x08];
+  std::uint8_t gap00[0x08];
   NitrousTankHolder* holder;  // 0x08
-  std::uint8_t unknown0C[0x34];
+  std::uint8_t gap0C[0x34];
 };
 static_assert(offsetof(NitrousSystem, holder) == 0x08);
 

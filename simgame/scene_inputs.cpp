@@ -38,7 +38,7 @@ View viewFromGame() {
   return view;
 }
 
-void copyColour(Colour& to, const float (&from)[4]) { to = {from[0], from[1], from[2], from[3]}; }
+void takeColour(Colour& to, const float (&from)[4]) { to = {from[0], from[1], from[2], from[3]}; }
 
 // The lighting block the game renders with, and its clock.
 Lighting lightingFromGame() {
@@ -47,10 +47,10 @@ Lighting lightingFromGame() {
   const memory::DayClock& clock = daylight::clock();
   lighting.timeOfDay = clock.dayFraction;
   if (const memory::LightingValues* values = clock.currentValues) {
-    copyColour(lighting.sky, values->sky);
-    copyColour(lighting.ambient, values->ambient);
-    copyColour(lighting.diffuse, values->diffuse);
-    copyColour(lighting.fogHaze, values->haze);
+    takeColour(lighting.sky, values->sky);
+    takeColour(lighting.ambient, values->ambient);
+    takeColour(lighting.diffuse, values->diffuse);
+    takeColour(lighting.fogHaze, values->haze);
     lighting.fogDistance = values->fogDistance;
   }
   return lighting;
