@@ -28,10 +28,11 @@ constexpr std::uintptr_t findTuningRoutine = 0x627400;
 constexpr std::uintptr_t setTuningRoutine = 0x625840;
 
 // The car the game races with: its mass, which the game keeps a second time
-// as a reciprocal, and a float after them that hand-set tuning raises.
+// as a reciprocal, and before them a float that each tuning applied by hand
+// raises.
 struct CarRecord {
   std::uint32_t leading[9];
-  float raisedOnApply;  // +0x24: goes up by 1.5 each time tuning is applied by hand
+  float raisedOnApply;  // +0x24: up by 1.5 with each manual apply; the game reads no more into it
   std::uint32_t gap28;
   float mass;  // +0x2C: kilograms
   std::uint32_t gap30[3];

@@ -37,7 +37,8 @@ constexpr std::uintptr_t viewOperandBSite = 0x6CF57A;
 constexpr std::uintptr_t viewOperandCSite = 0x6CF5DE;
 constexpr std::uintptr_t fixedOperandSite = 0x6DA8B1;
 
-// byte: 0 from a resize until the device reset after it, 1 otherwise.
+// byte: cleared by each resize and set to 1 again once the game has reset its
+// device.
 constexpr std::uintptr_t sizeChangeByte = 0x57CAA8;
 // byte: set to 1 on every resize.
 constexpr std::uintptr_t resetRequestByte = 0x982C39;
