@@ -131,7 +131,7 @@ void memory::placeDaylight() {
   }
   for (int i = 0; i < daylight::slotCount; ++i)
     slotStorage[i] = {daylight::slots[i].key, &setStorage[daylight::slots[i].set], 0x100u + std::uint32_t(i)};
-  slotStorage[daylight::slotCount] = {tableEndKey, nullptr, 0};
+  slotStorage[daylight::slotCount] = {endOfSlotsKey, nullptr, 0};
 
   bankStorage = LightingBank{};
   bankStorage.slots = nullptr;

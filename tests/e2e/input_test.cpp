@@ -129,7 +129,7 @@ TEST_P(GameThreadsTest, CtrlClickTypesASlidersValueWhereverTheWindowIsPumped) {
   click("Car Configurator");
   ASSERT_TRUE(waitForItem("Mass"));
   setSlider("Mass", "1234");
-  EXPECT_EQ(simgame::car::playerCar()->Mass, 1234.0f) << "Ctrl+click did not open the slider's text box";
+  EXPECT_EQ(simgame::car::raceCar()->mass, 1234.0f) << "Ctrl+click did not open the slider's text box";
   EXPECT_FALSE(state().keysDown[VK_LCONTROL]) << "Ctrl is still held after its release";
 }
 

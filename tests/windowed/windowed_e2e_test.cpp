@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "game_memory.h"
+#include "game_locations.h"
 #include "game_test.h"
 #include "quenlock_host.h"
-#include "windowed_mode.h"
 
 #include <d3d9.h>
 
 namespace {
 
-namespace game = simgame::memory;
+namespace game = windowed_test::game_locations;
+using game::currentResolution;
 using e2e::GameTest;
 
 constexpr int startWidth = 800;
@@ -29,11 +29,6 @@ std::uint32_t wordAt(std::uintptr_t address) {
 }
 std::uint8_t byteAt(std::uintptr_t address) { return *reinterpret_cast<const volatile std::uint8_t*>(address); }
 
-const game::ResolutionRecord& currentRecord(int table) {
-  return *reinterpret_cast<const game::ResolutionRecord*>(
-      wordAt(game::resolutionTables[table] + wordAt(game::resolutionIndex) * 4));
-}
-
 // Every location of game memory that windowed mode writes, as (address,
 // value) pairs: bytes as bytes, everything else as 32-bit words.
 using GameState = std::vector<std::pair<std::uintptr_t, std::uint32_t>>;
@@ -42,8 +37,8 @@ GameState windowedModeState() {
   auto word = [&](std::uintptr_t a) { state.push_back({a, wordAt(a)}); };
   auto byte = [&](std::uintptr_t a) { state.push_back({a, byteAt(a)}); };
   for (int table = 0; table < 2; ++table) {
-    const auto base = reinterpret_cast<std::uintptr_t>(&currentRecord(table));
-    for (std::uintptr_t offset = 10; offset < 20; ++offset) byte(base + offset);
+    const std::uintptr_t base = game::currentRecord(table);
+    for (std::uintptr_t offset = game::widthOffset; offset < game::heightOffset + 4; ++offset) byte(base + offset);
   }
   for (std::uintptr_t a : {game::pictureWidthAt480, game::unitPerRatio, game::horizontalScale}) word(a);
   for (std::uintptr_t a : game::halfWidthSites) word(a);
@@ -190,8 +185,8 @@ TEST_F(WindowedGameTest, TheFrameBecomesResizableAroundTheSameClientArea) {
   EXPECT_EQ(frame.left, windowBefore.left) << "the window stays where it was";
   EXPECT_EQ(frame.top, windowBefore.top);
 
-  EXPECT_EQ(currentRecord(0).width, startWidth);
-  EXPECT_EQ(currentRecord(1).height, startHeight);
+  EXPECT_EQ(currentResolution(0).width, startWidth);
+  EXPECT_EQ(currentResolution(1).height, startHeight);
   for (std::uintptr_t site : game::halfWidthSites) EXPECT_EQ(wordAt(site), 0x439FFFFFu) << "319.99997 at " << site;
 
   const auto* code = reinterpret_cast<const std::uint8_t*>(game::viewRoutine);
@@ -230,10 +225,10 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
   EXPECT_EQ(sizeChange, 0) << "0x57CAA8 is 0 until the reset";
   EXPECT_EQ(resetRequest, 1) << "0x982C39 asks for the reset";
   EXPECT_EQ(halfWidth, 0x43D55555u) << "426.66666";
-  EXPECT_EQ(currentRecord(0).width, 1280);
-  EXPECT_EQ(currentRecord(0).height, 720);
-  EXPECT_EQ(currentRecord(1).width, 1280);
-  EXPECT_EQ(currentRecord(1).height, 720);
+  EXPECT_EQ(currentResolution(0).width, 1280);
+  EXPECT_EQ(currentResolution(0).height, 720);
+  EXPECT_EQ(currentResolution(1).width, 1280);
+  EXPECT_EQ(currentResolution(1).height, 720);
   EXPECT_EQ(wordAt(game::pictureWidthAt480), 0x44555555u) << "853.3333";
   EXPECT_EQ(wordAt(game::halfWidthPlusMarginSites[0]), 0x440B2AAAu) << "556.6666";
   EXPECT_EQ(wordAt(game::halfWidthMinusMarginSites[1]), 0x43945555u) << "296.66666";
@@ -287,8 +282,8 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
 
   simgame::runOnGameThread([] { ShowWindow(simgame::window(), SW_RESTORE); });
   EXPECT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "restoring is a resize";
-  EXPECT_EQ(currentRecord(0).width, startWidth);
-  EXPECT_EQ(currentRecord(0).height, startHeight);
+  EXPECT_EQ(currentResolution(0).width, startWidth);
+  EXPECT_EQ(currentResolution(0).height, startHeight);
   EXPECT_EQ(byteAt(game::sizeChangeByte), 1);
 }
 
