@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include <d3d9.h>
+#include <windowsx.h>
 
 #include "imgui.h"
 #include "imgui_impl_dx9.h"
@@ -28,9 +29,11 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg
 
 namespace {
 
-// The messages the Win32 back end acts on; others never reach the queue.
-bool backEndTakes(UINT message) {
+// The messages the overlay acts on: those of the Win32 back end and the
+// window's activation; others never reach the queue.
+bool overlayActsOn(UINT message) {
   switch (message) {
+    case WM_ACTIVATEAPP: case WM_ACTIVATE:
     case WM_MOUSEMOVE: case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP:
     case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_RBUTTONUP:
@@ -133,6 +136,96 @@ class MessageQueue {
 };
 MessageQueue messageQueue;
 
+// The pointer.
+// The pointer as the window's own messages give it: the last WM_MOUSEMOVE in
+// client coordinates (outside the client area too while the mouse is
+// captured), off the window after WM_MOUSELEAVE and when the window loses the
+// foreground or the focus, until the pointer moves over it again. Asking the
+// window system instead (cursor position, foreground window) would cost a
+// round trip to the window server in every frame.
+
+// Window thread: a WM_MOUSELEAVE has been asked for and has not come yet. A
+// hidden frame clears it: a leave while the menu is hidden never reaches the
+// overlay, and the next move must ask again.
+std::atomic<bool> leaveTracked{false};
+
+void trackLeave(HWND window) {
+  if (leaveTracked.exchange(true)) return;
+  TRACKMOUSEEVENT request = {sizeof request, TME_LEAVE, window, 0};
+  if (!TrackMouseEvent(&request)) leaveTracked.store(false);
+}
+
+// Render thread.
+const ImVec2 offWindow(-FLT_MAX, -FLT_MAX);
+ImVec2 pointer = offWindow;
+// No message has said where the pointer is since the overlay was set up or
+// the menu was hidden; the next shown frame asks the window system once.
+bool pointerUnknown = true;
+// The cursor shape last set for the widget library; COUNT: none yet.
+ImGuiMouseCursor appliedCursor = ImGuiMouseCursor_COUNT;
+
+// Takes the pointer and activation messages; false for those the back end
+// handles (the focus messages go to both).
+bool takePointerMessage(const QueuedMessage& queued) {
+  switch (queued.message) {
+    case WM_MOUSEMOVE:
+      pointer = ImVec2(static_cast<float>(GET_X_LPARAM(queued.lParam)), static_cast<float>(GET_Y_LPARAM(queued.lParam)));
+      pointerUnknown = false;
+      return true;
+    case WM_MOUSELEAVE:
+      pointer = offWindow;
+      pointerUnknown = false;
+      return true;
+    case WM_ACTIVATEAPP:
+    case WM_ACTIVATE: {
+      const bool deactivated = queued.message == WM_ACTIVATEAPP ? queued.wParam == 0 : LOWORD(queued.wParam) == WA_INACTIVE;
+      if (deactivated) {
+        pointer = offWindow;
+        pointerUnknown = false;
+      }
+      return true;
+    }
+    case WM_KILLFOCUS:
+      pointer = offWindow;
+      pointerUnknown = false;
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Where the pointer is when no message has said it: over the client area of
+// the window in front, otherwise off the window.
+ImVec2 askPointer() {
+  POINT at;
+  if (GetForegroundWindow() != windowHandle || !GetCursorPos(&at) || !ScreenToClient(windowHandle, &at))
+    return offWindow;
+  return ImVec2(static_cast<float>(at.x), static_cast<float>(at.y));
+}
+
+// The Windows cursor for the widget library's wish, set only when the wish
+// changes, as the Win32 back end does.
+void applyCursorShape(const ImGuiIO& io) {
+  const ImGuiMouseCursor wanted = io.MouseDrawCursor ? ImGuiMouseCursor_None : ImGui::GetMouseCursor();
+  if (wanted == appliedCursor) return;
+  appliedCursor = wanted;
+  if (io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange) return;
+  if (wanted == ImGuiMouseCursor_None) {
+    SetCursor(nullptr);
+    return;
+  }
+  static const LPCSTR shapes[ImGuiMouseCursor_COUNT] = {
+      IDC_ARROW, IDC_IBEAM, IDC_SIZEALL, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENWSE, IDC_HAND, IDC_NO};
+  const bool known = wanted >= 0 && wanted < ImGuiMouseCursor_COUNT;
+  SetCursor(LoadCursorA(nullptr, known ? shapes[wanted] : IDC_ARROW));
+}
+
+void forgetPointer() {
+  pointer = offWindow;
+  pointerUnknown = true;
+  leaveTracked.store(false);
+}
+
 // The capture flags of the last frame, one bit each.
 enum CaptureBit : std::uint8_t { captureKeyboardBit = 1, captureTextBit = 2, captureMouseBit = 4 };
 std::atomic<std::uint8_t> publishedCapture{0};
@@ -151,6 +244,8 @@ void tearDown() {
     ImGui::DestroyContext();
   }
   messageQueue.clear();
+  forgetPointer();
+  appliedCursor = ImGuiMouseCursor_COUNT;
   publishedCapture.store(0);
   isImGuiInitialized.store(false, std::memory_order_release);
 }
@@ -190,14 +285,17 @@ void publishOverlayCapture() {
 }
 
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (overlayTakesInput() && backEndTakes(message))
-    messageQueue.add({window, message, wParam, lParam, sidesDown(message, wParam)});
+  if (!overlayTakesInput() || !overlayActsOn(message)) return;
+  if (message == WM_MOUSEMOVE) trackLeave(window);
+  if (message == WM_MOUSELEAVE) leaveTracked.store(false);
+  messageQueue.add({window, message, wParam, lParam, sidesDown(message, wParam)});
 }
 
 void deliverQueuedMessages() {
   static QueuedMessage taken[queueCapacity];
   const int n = messageQueue.take(taken);
   for (int i = 0; i < n; ++i) {
+    if (takePointerMessage(taken[i])) continue;
     ImGui_ImplWin32_WndProcHandler(taken[i].window, taken[i].message, taken[i].wParam, taken[i].lParam);
     applySides(taken[i]);
   }
@@ -271,13 +369,12 @@ void scaleMenuFonts() {
 
 LARGE_INTEGER lastFrameCounter = {};  // the performance counter at the last frame's begin
 
-// The platform part of a frame while the menu is hidden. Nothing of the
-// overlay takes input then, so the frame needs only the window's size and the
-// time step; the Win32 back end's own step would also read the modifier keys,
-// the foreground window and the cursor position, each a round trip to the
-// window system that costs more than the whole widget frame. The back end
-// takes over again on the first frame the menu is shown.
-void beginHiddenPlatformFrame(LARGE_INTEGER counter) {
+// The platform part of a frame: the window's size and the time step, and
+// while the menu is shown the pointer from the window's messages and the
+// cursor shape. The modifiers are the window thread's, set as their messages
+// are delivered. Nothing of the overlay takes input while the menu is hidden:
+// no pointer, no modifiers.
+void beginPlatformFrame(LARGE_INTEGER counter, bool shown) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ImGuiIO& io = ImGui::GetIO();
@@ -288,8 +385,18 @@ void beginHiddenPlatformFrame(LARGE_INTEGER counter) {
   const bool stepKnown = lastFrameCounter.QuadPart != 0 && ticks > 0 && frequency.QuadPart > 0;
   io.DeltaTime = stepKnown ? static_cast<float>(static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart))
                            : 1.0f / 60.0f;
-  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-  io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+  if (!shown) {
+    forgetPointer();
+    io.MousePos = offWindow;
+    io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+    return;
+  }
+  if (pointerUnknown) {
+    pointer = askPointer();
+    pointerUnknown = false;
+  }
+  io.MousePos = pointer;
+  applyCursorShape(io);
 }
 
 void setCullModeNone(IDirect3DDevice9* device) { device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE); }
@@ -316,11 +423,7 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   ImGui_ImplDX9_NewFrame();
-  if (isMainWindowVisible.load()) {
-    ImGui_ImplWin32_NewFrame();
-  } else {
-    beginHiddenPlatformFrame(counter);
-  }
+  beginPlatformFrame(counter, isMainWindowVisible.load());
   lastFrameCounter = counter;
   ImGui::NewFrame();
   publishOverlayCapture();
