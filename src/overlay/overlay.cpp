@@ -140,9 +140,11 @@ MessageQueue messageQueue;
 // The pointer as the window's own messages give it: the last WM_MOUSEMOVE in
 // client coordinates (outside the client area too while the mouse is
 // captured), off the window after WM_MOUSELEAVE and when the window loses the
-// foreground or the focus, until the pointer moves over it again. Asking the
-// window system instead (cursor position, foreground window) would cost a
-// round trip to the window server in every frame.
+// foreground or the focus, until the pointer moves over it again. Only when
+// the messages cannot say (the menu was hidden, the window has come back to
+// the front) does a frame ask the window system, once; asking every frame
+// (cursor position, foreground window) would cost round trips to the window
+// server in every frame.
 
 // Window thread: a WM_MOUSELEAVE has been asked for and has not come yet. A
 // hidden frame clears it: a leave while the menu is hidden never reaches the
@@ -158,8 +160,9 @@ void trackLeave(HWND window) {
 // Render thread.
 const ImVec2 offWindow(-FLT_MAX, -FLT_MAX);
 ImVec2 pointer = offWindow;
-// No message has said where the pointer is since the overlay was set up or
-// the menu was hidden; the next shown frame asks the window system once.
+// No message has said where the pointer is since the overlay was set up, the
+// menu was hidden or the window came back to the front; the next shown frame
+// asks the window system once.
 bool pointerUnknown = true;
 // The cursor shape last set for the widget library; COUNT: none yet.
 ImGuiMouseCursor appliedCursor = ImGuiMouseCursor_COUNT;
@@ -178,11 +181,11 @@ bool takePointerMessage(const QueuedMessage& queued) {
       return true;
     case WM_ACTIVATEAPP:
     case WM_ACTIVATE: {
-      const bool deactivated = queued.message == WM_ACTIVATEAPP ? queued.wParam == 0 : LOWORD(queued.wParam) == WA_INACTIVE;
-      if (deactivated) {
-        pointer = offWindow;
-        pointerUnknown = false;
-      }
+      // Back in front, the pointer may rest where it was left without moving:
+      // the next frame asks once where it is.
+      const bool active = queued.message == WM_ACTIVATEAPP ? queued.wParam != 0 : LOWORD(queued.wParam) != WA_INACTIVE;
+      pointer = offWindow;
+      pointerUnknown = active;
       return true;
     }
     case WM_KILLFOCUS:
