@@ -17,6 +17,25 @@ constexpr float stepAngle = 0.017521888f;     // radians, about 1.0039 degrees
 // in the last bits.
 constexpr float equalPointsDistanceSquared = 1.0e-4f;
 
+// The unit vectors of the dash steps 0 to lastStep, computed once: the same
+// cosines and sines the steps' angles give, without their cost in every frame.
+struct StepDirections {
+  float cos[lastStep + 1];
+  float sin[lastStep + 1];
+  StepDirections() {
+    for (int i = 0; i <= lastStep; ++i) {
+      const float angle = firstStepAngle + float(i) * stepAngle;
+      cos[i] = std::cos(angle);
+      sin[i] = std::sin(angle);
+    }
+  }
+};
+
+const StepDirections& stepDirections() {
+  static const StepDirections directions;
+  return directions;
+}
+
 void strokePath(ImDrawList* drawList, ImU32 colour, float thickness) {
   drawList->AddPolyline(drawList->_Path.Data, drawList->_Path.Size, colour, ImDrawFlags_None, thickness);
   drawList->PathClear();
@@ -58,9 +77,9 @@ void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU3
                   int firstStep, int stepCount) {
   const int n = stepCount == -1 ? defaultStepCount : stepCount;
   if (radius == 0.0f) drawList->PathLineTo(centre);
+  const StepDirections& directions = stepDirections();
   for (int i = 0; i != n && i <= lastStep; ++i) {
-    const float angle = firstStepAngle + float(i) * stepAngle;
-    const ImVec2 point(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
+    const ImVec2 point(centre.x + radius * directions.cos[i], centre.y + radius * directions.sin[i]);
     if (i % 2 == 0) {
       if (i != 0) drawList->PathClear();
       drawList->PathLineTo(point);
