@@ -1,6 +1,7 @@
 #include "hud/hud_draw_list.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "imgui_internal.h"
 
@@ -73,8 +74,11 @@ void pathStrokeGradient(ImDrawList* drawList, const ImVec2& p0, const ImVec2& p1
   }
 }
 
-void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
-                  int firstStep, int stepCount) {
+namespace {
+
+// The dashes themselves, step by step.
+void drawDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
+                   int firstStep, int stepCount) {
   const int n = stepCount == -1 ? defaultStepCount : stepCount;
   if (radius == 0.0f) drawList->PathLineTo(centre);
   const StepDirections& directions = stepDirections();
@@ -90,6 +94,130 @@ void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU3
   }
   // A single point left over draws nothing.
   strokePath(drawList, colour, thickness);
+}
+
+// [SECTION] Repeated dashed arcs
+// ---------------------------------------------------------------------------
+// The nitrous bar changes only when the fill does, and its dashes are most of
+// the HUD's geometry. A dashed arc drawn with the same arguments into a draw
+// list in the same state as before gives the same vertices and indices, so
+// they are copied from the last time, the indices moved to where the draw
+// list now stands.
+
+// Everything the dashes' vertices depend on besides the draw list's place.
+struct DashedArcKey {
+  ImVec2 centre;
+  float radius;
+  ImU32 colour;
+  float thickness;
+  int firstStep;
+  int stepCount;
+  ImDrawListFlags flags;
+  float fringeScale;
+  ImVec2 whitePixelUv;
+  ImVec4 lineUv;  // the baked line the library draws a line of this width with
+};
+// Compared byte by byte: no padding between the fields.
+static_assert(sizeof(DashedArcKey) == 15 * sizeof(float));
+
+DashedArcKey keyOf(const ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
+                   int firstStep, int stepCount) {
+  DashedArcKey key{};
+  key.centre = centre;
+  key.radius = radius;
+  key.colour = colour;
+  key.thickness = thickness;
+  key.firstStep = firstStep;
+  key.stepCount = stepCount;
+  key.flags = drawList->Flags;
+  key.fringeScale = drawList->_FringeScale;
+  key.whitePixelUv = drawList->_Data->TexUvWhitePixel;
+  const int lineWidth = int(ImMax(thickness, 1.0f));
+  if (drawList->_Data->TexUvLines && lineWidth < IM_DRAWLIST_TEX_LINES_WIDTH_MAX)
+    key.lineUv = drawList->_Data->TexUvLines[lineWidth];
+  return key;
+}
+
+// At most 116 dashes of two points, each at most 4 vertices and 18 indices a
+// point and segment.
+constexpr int copyVertexCapacity = 1024;
+constexpr int copyIndexCapacity = 2304;
+
+struct DashedArcCopy {
+  DashedArcKey key;
+  bool valid = false;
+  unsigned lastUse = 0;
+  int vertexCount = 0, indexCount = 0;
+  ImDrawVert vertices[copyVertexCapacity];
+  ImDrawIdx indices[copyIndexCapacity];  // from the arc's first vertex
+};
+
+// The HUD draws two dashed arcs a frame: the background and the foreground.
+DashedArcCopy copies[2];
+unsigned uses = 0;
+
+DashedArcCopy* copyOf(const DashedArcKey& key) {
+  for (DashedArcCopy& copy : copies) {
+    if (copy.valid && std::memcmp(&copy.key, &key, sizeof key) == 0) return &copy;
+  }
+  return nullptr;
+}
+
+void replay(ImDrawList* drawList, DashedArcCopy& copy) {
+  copy.lastUse = ++uses;
+  if (copy.vertexCount > 0) {
+    drawList->PrimReserve(copy.indexCount, copy.vertexCount);
+    std::memcpy(drawList->_VtxWritePtr, copy.vertices, sizeof(ImDrawVert) * std::size_t(copy.vertexCount));
+    const unsigned first = drawList->_VtxCurrentIdx;
+    for (int i = 0; i < copy.indexCount; ++i) drawList->_IdxWritePtr[i] = ImDrawIdx(copy.indices[i] + first);
+    drawList->_VtxWritePtr += copy.vertexCount;
+    drawList->_IdxWritePtr += copy.indexCount;
+    drawList->_VtxCurrentIdx += unsigned(copy.vertexCount);
+  }
+  drawList->PathClear();
+}
+
+// Keeps what the arc drawn from (firstVertex, firstIndex, firstVertexIndex)
+// on added, in place of the copy used least recently; nothing when it does
+// not fit or the draw list moved on to a new vertex offset meanwhile.
+void keep(const ImDrawList* drawList, const DashedArcKey& key, int firstVertex, int firstIndex,
+          unsigned firstVertexIndex, int commands) {
+  const int vertexCount = drawList->VtxBuffer.Size - firstVertex;
+  const int indexCount = drawList->IdxBuffer.Size - firstIndex;
+  if (vertexCount > copyVertexCapacity || indexCount > copyIndexCapacity || drawList->CmdBuffer.Size != commands ||
+      drawList->_VtxCurrentIdx != firstVertexIndex + unsigned(vertexCount))
+    return;
+  DashedArcCopy& copy = copies[0].lastUse <= copies[1].lastUse ? copies[0] : copies[1];
+  copy.key = key;
+  copy.valid = true;
+  copy.lastUse = ++uses;
+  copy.vertexCount = vertexCount;
+  copy.indexCount = indexCount;
+  std::memcpy(copy.vertices, drawList->VtxBuffer.Data + firstVertex, sizeof(ImDrawVert) * std::size_t(vertexCount));
+  for (int i = 0; i < indexCount; ++i) copy.indices[i] = ImDrawIdx(drawList->IdxBuffer[firstIndex + i] - firstVertexIndex);
+}
+
+}  // namespace
+
+void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
+                  int firstStep, int stepCount) {
+  // A path begun by the caller, or the centre a zero radius adds, joins the
+  // first dash: such arcs are drawn every time.
+  if (radius == 0.0f || drawList->_Path.Size != 0) {
+    drawDashedArc(drawList, centre, radius, colour, thickness, firstStep, stepCount);
+    return;
+  }
+  const DashedArcKey key = keyOf(drawList, centre, radius, colour, thickness, firstStep, stepCount);
+  DashedArcCopy* copy = copyOf(key);
+  if (copy && drawList->_VtxCurrentIdx + unsigned(copy->vertexCount) < (1u << 16)) {
+    replay(drawList, *copy);
+    return;
+  }
+  const int firstVertex = drawList->VtxBuffer.Size, firstIndex = drawList->IdxBuffer.Size;
+  const unsigned firstVertexIndex = drawList->_VtxCurrentIdx;
+  const int commands = drawList->CmdBuffer.Size;
+  drawDashedArc(drawList, centre, radius, colour, thickness, firstStep, stepCount);
+  keep(drawList, key, firstVertex, firstIndex, firstVertexIndex, commands);
 }
 
 }  // namespace Extensions::InGameMenu
