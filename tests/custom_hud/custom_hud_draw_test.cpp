@@ -4,6 +4,7 @@
 // 9000 map onto 135 to 365 degrees.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "game_memory.h"
@@ -293,6 +294,50 @@ TEST_F(HudDrawing, NitrousBarSplitsItsDashesAtTheLevel) {
       // The last dash ends at about 364.1 degrees.
       EXPECT_NEAR(anglesOf(*vertices, foreground, C).high, 364.09f, 0.3f);
     }
+  }
+}
+
+// The nitrous bar, drawn anew or as the frame before left it, follows every
+// change of what it shows: its level, its colours and the HUD's place.
+TEST_F(HudDrawing, NitrousBarFollowsItsLevelColoursAndPlaceFromFrameToFrame) {
+  startHud(1280);
+  ProbeHud colours = distinctHud();
+  setHud(colours);
+  setEngine(5000, idle, redline);
+  const auto recolour = [&](Rgba foreground, Rgba background) {
+    setColour(colours, nitrousForeground, foreground);
+    setColour(colours, nitrousBackground, background);
+    setHud(colours);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::set<int> foreground, background;
+  };
+  const Step steps[] = {
+      {"half full", [&] { setNitrous(0.5f); }, dashRange(0, 56), dashRange(57, 113)},
+      {"both colours edited", [&] { recolour({250, 140, 20, 255}, {20, 140, 250, 255}); }, dashRange(0, 56),
+       dashRange(57, 113)},
+      {"the HUD dragged elsewhere", [&] { moveHudWindow(200, 150); }, dashRange(0, 56), dashRange(57, 113)},
+      {"full", [&] { setNitrous(1.0f); }, dashRange(0, 113), {}},
+      {"colours back", [&] { recolour({120, 30, 60, 255}, {60, 120, 30, 255}); }, dashRange(0, 113), {}},
+      {"half full again", [&] { setNitrous(0.5f); }, dashRange(0, 56), dashRange(57, 113)},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const std::uint32_t foreground = rgbOfColour(colours, nitrousForeground);
+    const std::uint32_t background = rgbOfColour(colours, nitrousBackground);
+    std::set<int> seenForeground, seenBackground;
+    const bool reached = simgame::waitUntil([&] {
+      const auto vertices = lastHudVertices();
+      if (!vertices) return false;
+      const Point C = gaugeCentre(90.0f);
+      seenForeground = dashesOf(*vertices, foreground, C);
+      seenBackground = dashesOf(*vertices, background, C);
+      return seenForeground == step.foreground && seenBackground == step.background;
+    }, 5000);
+    EXPECT_TRUE(reached) << step.what << ": " << seenForeground.size() << " dashes in the foreground colour, "
+                         << seenBackground.size() << " in the background colour";
   }
 }
 

@@ -195,6 +195,10 @@ void HudTest::setNitrous(float fill) {
 
 std::optional<std::vector<ProbeVertex>> HudTest::hudVertices() {
   simgame::waitFrames(2);
+  return lastHudVertices();
+}
+
+std::optional<std::vector<ProbeVertex>> HudTest::lastHudVertices() {
   std::vector<ProbeVertex> vertices(8192);
   const int n = probeHudVertices(vertices.data(), int(vertices.size()));
   if (n < 0) return std::nullopt;
@@ -211,7 +215,7 @@ void HudTest::moveHudWindow(float x, float y) {
   moveMouseTo(fromX, fromY);
   PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(fromX), int(fromY)));
   simgame::waitFrames(2);
-  // The overlay reads the cursor's position itself each frame.
+  // The overlay takes the pointer from the window's mouse moves.
   for (int step = 1; step <= 4; ++step)
     moveMouseTo(fromX + (x + 3 - fromX) * step / 4, fromY + (y + 3 - fromY) * step / 4);
   PostMessageA(simgame::window(), WM_LBUTTONUP, 0, MAKELPARAM(int(x + 3), int(y + 3)));
