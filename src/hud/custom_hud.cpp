@@ -177,14 +177,12 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   };
   const float arcThickness = 0.1f * R;
   for (const Arc& arc : arcs) {
-    drawList->PathArcTo(C, R, arc.from * degreesToRadians, arc.to * degreesToRadians, arcSegments);
+    const float from = arc.from * degreesToRadians, to = arc.to * degreesToRadians;
     if (colours.DrawGradients) {
-      pathStrokeGradient(drawList, arc.gradientFrom, arc.gradientTo, packed(arc.colour), packed(arc.gradientEnd),
-                         arcThickness);
+      strokeArcGradient(drawList, C, R, from, to, arcSegments, arc.gradientFrom, arc.gradientTo, packed(arc.colour),
+                        packed(arc.gradientEnd), arcThickness);
     } else {
-      drawList->AddPolyline(drawList->_Path.Data, drawList->_Path.Size, packed(arc.colour), ImDrawFlags_None,
-                            arcThickness);
-      drawList->PathClear();
+      strokeArc(drawList, C, R, from, to, arcSegments, packed(arc.colour), arcThickness);
     }
   }
 

@@ -1,6 +1,7 @@
 #include "hud/hud_draw_list.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "imgui_internal.h"
@@ -96,74 +97,76 @@ void drawDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU
   strokePath(drawList, colour, thickness);
 }
 
-// [SECTION] Repeated dashed arcs
+// [SECTION] Repeated drawings
 // ---------------------------------------------------------------------------
-// The nitrous bar changes only when the fill does, and its dashes are most of
-// the HUD's geometry. A dashed arc drawn with the same arguments into a draw
-// list in the same state as before gives the same vertices and indices, so
-// they are copied from the last time, the indices moved to where the draw
-// list now stands.
+// A drawing made with the same arguments into a draw list in the same state as
+// before gives the same vertices and indices again, and much of the HUD stays
+// the same from frame to frame: the nitrous bar changes only with the fill,
+// the red range's arcs only past the redline, every arc only with the engine
+// speed. The last drawings are kept and copied, their indices moved to where
+// the draw list now stands.
 
-// Everything the dashes' vertices depend on besides the draw list's place.
-struct DashedArcKey {
-  ImVec2 centre;
-  float radius;
-  ImU32 colour;
-  float thickness;
-  int firstStep;
-  int stepCount;
-  ImDrawListFlags flags;
-  float fringeScale;
-  ImVec2 whitePixelUv;
-  ImVec4 lineUv;  // the baked line the library draws a line of this width with
+// A drawing's arguments and the draw list's anti-aliasing state, compared
+// word by word.
+class DrawingKey {
+ public:
+  DrawingKey() = default;
+  DrawingKey(const ImDrawList* drawList, int kind, float thickness) {
+    add(kind).add(thickness).add(drawList->Flags).add(drawList->_FringeScale).add(drawList->_Data->TexUvWhitePixel);
+    // The baked line the library strokes this width with, if any.
+    const int lineWidth = int(ImMax(thickness, 1.0f));
+    ImVec4 lineUv;
+    if (drawList->_Data->TexUvLines && lineWidth >= 0 && lineWidth < IM_DRAWLIST_TEX_LINES_WIDTH_MAX)
+      lineUv = drawList->_Data->TexUvLines[lineWidth];
+    add(lineUv);
+  }
+  template <typename Value>
+  DrawingKey& add(const Value& value) {
+    static_assert(sizeof(Value) % sizeof(std::uint32_t) == 0, "whole words only");
+    constexpr int words = int(sizeof(Value) / sizeof(std::uint32_t));
+    if (count_ + words <= capacity) std::memcpy(words_ + count_, &value, sizeof value);
+    count_ += words;
+    return *this;
+  }
+  bool fits() const { return count_ <= capacity; }
+  bool operator==(const DrawingKey& other) const {
+    return count_ == other.count_ && std::memcmp(words_, other.words_, sizeof words_) == 0;
+  }
+
+ private:
+  static constexpr int capacity = 24;
+  std::uint32_t words_[capacity] = {};
+  int count_ = 0;
 };
-// Compared byte by byte: no padding between the fields.
-static_assert(sizeof(DashedArcKey) == 15 * sizeof(float));
 
-DashedArcKey keyOf(const ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
-                   int firstStep, int stepCount) {
-  DashedArcKey key{};
-  key.centre = centre;
-  key.radius = radius;
-  key.colour = colour;
-  key.thickness = thickness;
-  key.firstStep = firstStep;
-  key.stepCount = stepCount;
-  key.flags = drawList->Flags;
-  key.fringeScale = drawList->_FringeScale;
-  key.whitePixelUv = drawList->_Data->TexUvWhitePixel;
-  const int lineWidth = int(ImMax(thickness, 1.0f));
-  if (drawList->_Data->TexUvLines && lineWidth < IM_DRAWLIST_TEX_LINES_WIDTH_MAX)
-    key.lineUv = drawList->_Data->TexUvLines[lineWidth];
-  return key;
-}
+enum DrawingKind : int { plainArcKind = 1, gradientArcKind, dashedArcKind };
 
-// At most 116 dashes of two points, each at most 4 vertices and 18 indices a
-// point and segment.
+// The largest drawing kept: the full nitrous bar, 116 dashes of two points,
+// at most 4 vertices a point and 18 indices a segment.
 constexpr int copyVertexCapacity = 1024;
 constexpr int copyIndexCapacity = 2304;
 
-struct DashedArcCopy {
-  DashedArcKey key;
+struct DrawingCopy {
+  DrawingKey key;
   bool valid = false;
   unsigned lastUse = 0;
   int vertexCount = 0, indexCount = 0;
   ImDrawVert vertices[copyVertexCapacity];
-  ImDrawIdx indices[copyIndexCapacity];  // from the arc's first vertex
+  ImDrawIdx indices[copyIndexCapacity];  // from the drawing's first vertex
 };
 
-// The HUD draws two dashed arcs a frame: the background and the foreground.
-DashedArcCopy copies[2];
+// The HUD's four arcs and two dashed arcs of a frame.
+DrawingCopy copies[6];
 unsigned uses = 0;
 
-DashedArcCopy* copyOf(const DashedArcKey& key) {
-  for (DashedArcCopy& copy : copies) {
-    if (copy.valid && std::memcmp(&copy.key, &key, sizeof key) == 0) return &copy;
+DrawingCopy* copyOf(const DrawingKey& key) {
+  for (DrawingCopy& copy : copies) {
+    if (copy.valid && copy.key == key) return &copy;
   }
   return nullptr;
 }
 
-void replay(ImDrawList* drawList, DashedArcCopy& copy) {
+void replay(ImDrawList* drawList, DrawingCopy& copy) {
   copy.lastUse = ++uses;
   if (copy.vertexCount > 0) {
     drawList->PrimReserve(copy.indexCount, copy.vertexCount);
@@ -177,47 +180,93 @@ void replay(ImDrawList* drawList, DashedArcCopy& copy) {
   drawList->PathClear();
 }
 
-// Keeps what the arc drawn from (firstVertex, firstIndex, firstVertexIndex)
-// on added, in place of the copy used least recently; nothing when it does
-// not fit or the draw list moved on to a new vertex offset meanwhile.
-void keep(const ImDrawList* drawList, const DashedArcKey& key, int firstVertex, int firstIndex,
-          unsigned firstVertexIndex, int commands) {
-  const int vertexCount = drawList->VtxBuffer.Size - firstVertex;
-  const int indexCount = drawList->IdxBuffer.Size - firstIndex;
-  if (vertexCount > copyVertexCapacity || indexCount > copyIndexCapacity || drawList->CmdBuffer.Size != commands ||
-      drawList->_VtxCurrentIdx != firstVertexIndex + unsigned(vertexCount))
+// Where the draw list stood before a drawing.
+struct DrawListMark {
+  int vertices, indices, commands;
+  unsigned vertexIndex;
+};
+
+DrawListMark markOf(const ImDrawList* drawList) {
+  return {drawList->VtxBuffer.Size, drawList->IdxBuffer.Size, drawList->CmdBuffer.Size, drawList->_VtxCurrentIdx};
+}
+
+// Keeps what was added since `mark`, in place of the copy used least
+// recently; nothing when it does not fit or the draw list moved on to a new
+// draw command meanwhile.
+void keep(const ImDrawList* drawList, const DrawingKey& key, const DrawListMark& mark) {
+  const int vertexCount = drawList->VtxBuffer.Size - mark.vertices;
+  const int indexCount = drawList->IdxBuffer.Size - mark.indices;
+  if (vertexCount > copyVertexCapacity || indexCount > copyIndexCapacity || drawList->CmdBuffer.Size != mark.commands ||
+      drawList->_VtxCurrentIdx != mark.vertexIndex + unsigned(vertexCount))
     return;
-  DashedArcCopy& copy = copies[0].lastUse <= copies[1].lastUse ? copies[0] : copies[1];
+  DrawingCopy* oldest = &copies[0];
+  for (DrawingCopy& copy : copies) {
+    if (copy.lastUse < oldest->lastUse) oldest = &copy;
+  }
+  DrawingCopy& copy = *oldest;
   copy.key = key;
   copy.valid = true;
   copy.lastUse = ++uses;
   copy.vertexCount = vertexCount;
   copy.indexCount = indexCount;
-  std::memcpy(copy.vertices, drawList->VtxBuffer.Data + firstVertex, sizeof(ImDrawVert) * std::size_t(vertexCount));
-  for (int i = 0; i < indexCount; ++i) copy.indices[i] = ImDrawIdx(drawList->IdxBuffer[firstIndex + i] - firstVertexIndex);
+  std::memcpy(copy.vertices, drawList->VtxBuffer.Data + mark.vertices, sizeof(ImDrawVert) * std::size_t(vertexCount));
+  for (int i = 0; i < indexCount; ++i)
+    copy.indices[i] = ImDrawIdx(drawList->IdxBuffer[mark.indices + i] - mark.vertexIndex);
 }
 
-}  // namespace
-
-void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
-                  int firstStep, int stepCount) {
-  // A path begun by the caller, or the centre a zero radius adds, joins the
-  // first dash: such arcs are drawn every time.
-  if (radius == 0.0f || drawList->_Path.Size != 0) {
-    drawDashedArc(drawList, centre, radius, colour, thickness, firstStep, stepCount);
+// Copies the drawing `key` names when one is kept, otherwise draws it with
+// `draw` and keeps it. A path the caller has begun would join the drawing:
+// then it is drawn every time.
+template <typename Draw>
+void drawOrCopy(ImDrawList* drawList, const DrawingKey& key, Draw draw) {
+  if (drawList->_Path.Size != 0 || !key.fits()) {
+    draw();
     return;
   }
-  const DashedArcKey key = keyOf(drawList, centre, radius, colour, thickness, firstStep, stepCount);
-  DashedArcCopy* copy = copyOf(key);
+  DrawingCopy* copy = copyOf(key);
   if (copy && drawList->_VtxCurrentIdx + unsigned(copy->vertexCount) < (1u << 16)) {
     replay(drawList, *copy);
     return;
   }
-  const int firstVertex = drawList->VtxBuffer.Size, firstIndex = drawList->IdxBuffer.Size;
-  const unsigned firstVertexIndex = drawList->_VtxCurrentIdx;
-  const int commands = drawList->CmdBuffer.Size;
-  drawDashedArc(drawList, centre, radius, colour, thickness, firstStep, stepCount);
-  keep(drawList, key, firstVertex, firstIndex, firstVertexIndex, commands);
+  const DrawListMark mark = markOf(drawList);
+  draw();
+  keep(drawList, key, mark);
+}
+
+}  // namespace
+
+void strokeArc(ImDrawList* drawList, const ImVec2& centre, float radius, float fromAngle, float toAngle, int segments,
+               ImU32 colour, float thickness) {
+  DrawingKey key(drawList, plainArcKind, thickness);
+  key.add(centre).add(radius).add(fromAngle).add(toAngle).add(segments).add(colour);
+  drawOrCopy(drawList, key, [&] {
+    drawList->PathArcTo(centre, radius, fromAngle, toAngle, segments);
+    strokePath(drawList, colour, thickness);
+  });
+}
+
+void strokeArcGradient(ImDrawList* drawList, const ImVec2& centre, float radius, float fromAngle, float toAngle,
+                       int segments, const ImVec2& p0, const ImVec2& p1, ImU32 colour0, ImU32 colour1,
+                       float thickness) {
+  DrawingKey key(drawList, gradientArcKind, thickness);
+  key.add(centre).add(radius).add(fromAngle).add(toAngle).add(segments).add(p0).add(p1).add(colour0).add(colour1);
+  drawOrCopy(drawList, key, [&] {
+    drawList->PathArcTo(centre, radius, fromAngle, toAngle, segments);
+    pathStrokeGradient(drawList, p0, p1, colour0, colour1, thickness);
+  });
+}
+
+void addDashedArc(ImDrawList* drawList, const ImVec2& centre, float radius, ImU32 colour, float thickness,
+                  int firstStep, int stepCount) {
+  // The centre a zero radius adds joins the first dash, as a caller's path
+  // would.
+  if (radius == 0.0f) {
+    drawDashedArc(drawList, centre, radius, colour, thickness, firstStep, stepCount);
+    return;
+  }
+  DrawingKey key(drawList, dashedArcKind, thickness);
+  key.add(centre).add(radius).add(colour).add(firstStep).add(stepCount);
+  drawOrCopy(drawList, key, [&] { drawDashedArc(drawList, centre, radius, colour, thickness, firstStep, stepCount); });
 }
 
 }  // namespace Extensions::InGameMenu
