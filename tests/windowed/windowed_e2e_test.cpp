@@ -41,7 +41,9 @@ GameState windowedModeState() {
   GameState state;
   auto word = [&](std::uintptr_t a) { state.push_back({a, wordAt(a)}); };
   auto byte = [&](std::uintptr_t a) { state.push_back({a, byteAt(a)}); };
-  for (int table = 0; table < 2; ++table) {
+  // An index the game's tables do not hold names no record.
+  const bool indexInTables = wordAt(game::resolutionIndex) < std::uint32_t(game::resolutionCount);
+  for (int table = 0; table < 2 && indexInTables; ++table) {
     const auto base = reinterpret_cast<std::uintptr_t>(&currentRecord(table));
     for (std::uintptr_t offset = 10; offset < 20; ++offset) byte(base + offset);
   }
@@ -128,7 +130,7 @@ class WindowedGameTest : public GameTest {
  protected:
   // Starts the game with the hook host held back, so that `before` sees
   // window and memory as the game made them; then lets the add-on start.
-  void startAndCapture(bool fullScreen, bool improvements) {
+  void startAndCapture(bool fullScreen, bool improvements, std::int32_t resolutionIndex = game::startResolution) {
     simgame::Options options;
     options.pluginFolder = e2e::pluginFolder("test");
     options.clientWidth = startWidth;
@@ -137,6 +139,7 @@ class WindowedGameTest : public GameTest {
     options.loadHookHostLate = true;
     startGame(options, settingsWithImprovements(improvements));
     simgame::runOnGameThread([&] {
+      game::at<std::int32_t>(game::resolutionIndex) = resolutionIndex;
       styleBefore = GetWindowLongA(simgame::window(), GWL_STYLE);
       windowBefore = windowRect();
       memoryBefore = windowedModeState();
@@ -299,6 +302,14 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
 TEST_F(WindowedGameTest, FullScreenLeavesWindowAndGameAlone) {
   ASSERT_NO_FATAL_FAILURE(startAndCapture(true, true));
   ASSERT_EQ(byteAt(game::windowedFlag), 0) << "the game runs full screen";
+  expectLeftAlone();
+}
+
+// The game's current resolution is not in its tables: there is no record to
+// take the window's size, so windowed mode stays off.
+TEST_F(WindowedGameTest, AResolutionIndexOutsideTheTablesLeavesWindowAndGameAlone) {
+  ASSERT_NO_FATAL_FAILURE(startAndCapture(false, true, 100000));
+  ASSERT_NE(byteAt(game::windowedFlag), 0) << "the game runs in a window";
   expectLeftAlone();
 }
 

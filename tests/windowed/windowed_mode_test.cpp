@@ -163,6 +163,32 @@ TEST_F(WindowedModeTest, EveryResolutionStoreIsItsOwnProtectionCycleInOrder) {
   EXPECT_EQ(Memory::protectionCycle.size, 0u);
 }
 
+// The game's index names no record: past the tables, before them, or an
+// entry that holds none. The records stay as they are and no protection
+// cycle opens over them; the ratio's values are still written.
+TEST_F(WindowedModeTest, AResolutionIndexThatNamesNoRecordWritesNoRecord) {
+  const std::int32_t indexes[] = {100000, -1, game::resolutionCount};
+  std::vector<game::ResolutionRecord> before;
+  for (int table = 0; table < 2; ++table)
+    for (int entry = 0; entry < game::resolutionCount; ++entry)
+      before.push_back(*reinterpret_cast<const game::ResolutionRecord*>(wordAt(game::resolutionTables[table] + entry * 4)));
+  for (const std::int32_t index : indexes) {
+    game::at<std::int32_t>(game::resolutionIndex) = index;
+    applyResolution(1280, 720);
+    const std::vector<Cycle> made = cycles();
+    ASSERT_FALSE(made.empty()) << "index " << index;
+    EXPECT_EQ(made.front(), (Cycle{game::pictureWidthAt480, 4})) << "index " << index << ": " << describe(made);
+    EXPECT_EQ(hex(wordAt(game::pictureWidthAt480)), "0x44555555") << "index " << index;
+    for (int table = 0; table < 2; ++table)
+      for (int entry = 0; entry < game::resolutionCount; ++entry) {
+        const auto* record =
+            reinterpret_cast<const game::ResolutionRecord*>(wordAt(game::resolutionTables[table] + entry * 4));
+        EXPECT_EQ(std::memcmp(record, &before[std::size_t(table * game::resolutionCount + entry)], sizeof *record), 0)
+            << "index " << index << ", table " << table << ", entry " << entry;
+      }
+  }
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] View hooks
 //-----------------------------------------------------------------------------
