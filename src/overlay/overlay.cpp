@@ -143,6 +143,13 @@ std::atomic<bool> shutdownRequested{false};
 // inside another (a message pumped by a modal box) does nothing.
 int callbackDepth = 0;
 
+// The device the overlay was set up on; a frame on another device rebuilds it.
+IDirect3DDevice9* overlayDevice = nullptr;
+// The back end's device objects were released while a frame was being built
+// (a reset from a message pumped by a box inside a callback): that frame's
+// draw commands name the released font texture, so it is not drawn.
+bool frameLostDeviceObjects = false;
+
 void tearDown() {
   if (ImGui::GetCurrentContext()) {
     ImGui_ImplDX9_Shutdown();
@@ -150,6 +157,7 @@ void tearDown() {
     imguiIO.store(nullptr);
     ImGui::DestroyContext();
   }
+  overlayDevice = nullptr;
   messageQueue.clear();
   publishedCapture.store(0);
   isImGuiInitialized.store(false, std::memory_order_release);
@@ -245,6 +253,7 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
 
 bool setUpOverlay(IDirect3DDevice9* device) {
   if (!setUpBackEnds(device)) return false;
+  overlayDevice = device;
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
 
@@ -307,6 +316,13 @@ float fontScaleForWidth(LONG clientWidth) {
 void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   OverlayCallbackScope scope;
   if (scope.nested() || overlayUnavailable) return;
+  frameLostDeviceObjects = false;
+  // A game that made a new device draws on that one: the back end lets go of
+  // the old device and everything made on it, and the overlay starts anew.
+  if (isImGuiInitialized.load() && device != overlayDevice) {
+    tearDown();
+    setCullModeNone(device);
+  }
   if (!isImGuiInitialized.load() && !setUpOverlay(device)) {
     overlayUnavailable = true;
     return;
@@ -331,17 +347,25 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   }
 }
 
+bool overlayFrameDrawable() { return !frameLostDeviceObjects; }
+
+// The device objects go even when the reset comes from inside a callback (a
+// single-thread game resetting from its window procedure while a box pumps
+// messages): Reset fails while they are held.
 void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
   OverlayCallbackScope scope;
-  if (!scope.nested() && isImGuiInitialized.load()) ImGui_ImplDX9_InvalidateDeviceObjects();
+  if (!isImGuiInitialized.load()) return;
+  ImGui_ImplDX9_InvalidateDeviceObjects();
+  if (scope.nested()) frameLostDeviceObjects = true;
 }
 
+// Inside another callback only the device's state is seen to: the frame in
+// progress is not drawn, and the next one makes the device objects again.
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
-  if (scope.nested()) return;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
-    if (isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
+    if (!scope.nested() && isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback

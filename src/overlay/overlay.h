@@ -27,6 +27,10 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device);
 void __stdcall onBeforeReset(std::uint32_t unused1, std::uint32_t unused2);
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t unused);
 
+// False when the frame being built lost the back end's device objects to a
+// reset from inside a callback; that frame's draw data must not be rendered.
+bool overlayFrameDrawable();
+
 // Tears the overlay down: at once between callbacks on the render thread,
 // otherwise (another thread, or inside a callback) as soon as the render
 // thread's running callback has ended. The overlay takes no input from then on.

@@ -3,6 +3,7 @@
 // meanwhile is not left held, and WM_QUIT waits for the running callback
 // without making the window wait. Every case of GameThreadsTest runs with the
 // game's work on one thread and on three.
+#include <functional>
 #include <string>
 
 #include "game_test.h"
@@ -121,8 +122,42 @@ TEST_P(SaveErrorBoxTest, WmQuitWhileTheBoxIsOpenWaitsForTheCallbackNotTheWindow)
   EXPECT_EQ(state().imguiIO, state().contextIO);
 }
 
+// A single-thread game resets its device from its window procedure while
+// the save's error box pumps that window's messages: the overlay's device
+// objects go, so the reset works, and the overlay draws on after the box.
+class ResetWhileTheBoxIsOpenTest : public SaveErrorBoxTest {
+ protected:
+  // Polls `condition` while no frame runs (the box holds them up).
+  static bool becomesTrue(const std::function<bool()>& condition) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+      if (GetTickCount() - start > boxTimeoutMs) return false;
+      Sleep(20);
+    }
+    return true;
+  }
+};
+
+TEST_P(ResetWhileTheBoxIsOpenTest, ReleasesTheDeviceObjectsAndTheOverlayDrawsOn) {
+  openPageWithSavesFailing();
+  const ProbeState before = state();
+  HWND box = createPresetRaisingTheBox("Reset");
+  ASSERT_NE(box, nullptr) << "no save error box";
+  PostMessageA(simgame::window(), simgame::resetMessage, 0, 0);
+  EXPECT_TRUE(becomesTrue([] { return simgame::resetCount() + simgame::resetFailures() > 0; }))
+      << "the game's window procedure did not reset";
+  EXPECT_EQ(simgame::resetCount(), 1);
+  EXPECT_EQ(simgame::resetFailures(), 0) << "Reset failed on the overlay's device objects";
+  ASSERT_TRUE(closeBox(box));
+  EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn("##VellmarEd_Main") && findItem("Create preset"); }))
+      << "the overlay stopped drawing after the box";
+  EXPECT_EQ(state().contextsCreated, before.contextsCreated) << "a usable device keeps the overlay";
+  EXPECT_EQ(simgame::resetFailures(), 0);
+}
+
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(Game, ResetWhileTheBoxIsOpenTest, ::testing::Values(GameThreads::one), e2e::gameThreadsName);
 INSTANTIATE_TEST_SUITE_P(Game, GameThreadsTest, ::testing::Values(GameThreads::one, GameThreads::three),
                          e2e::gameThreadsName);
 INSTANTIATE_TEST_SUITE_P(Game, SaveErrorBoxTest, ::testing::Values(GameThreads::one, GameThreads::three),
