@@ -57,6 +57,10 @@ void publishOverlayCapture();
 // Queues a window message for the back end's handler (mouse, keys,
 // characters); any thread, never waits for an overlay callback.
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The menu was hidden or shown: the widgets let go of every key and button
+// they hold, and the window's capture taken for them is given back. On the
+// window's thread; never waits for an overlay callback.
+void releaseOverlayInput(HWND window);
 // Hands the queued messages to the back end; on the render thread, before the
 // widget library's new frame.
 void deliverQueuedMessages();

@@ -122,6 +122,43 @@ TEST_P(SaveErrorBoxTest, WmQuitWhileTheBoxIsOpenWaitsForTheCallbackNotTheWindow)
   EXPECT_EQ(state().imguiIO, state().contextIO);
 }
 
+bool gameSaw(UINT message, WPARAM wParam) {
+  for (const simgame::Message& m : simgame::gameMessages())
+    if (m.message == message && m.wParam == wParam) return true;
+  return false;
+}
+
+// The pointer moves a long way while the box holds the frames up; every
+// move comes with its WM_SETCURSOR, as real pointer movement does. A key and
+// a button released after all of them still reach the widgets.
+TEST_P(SaveErrorBoxTest, ReleasesAfterManyMovesAreNotLost) {
+  openPageWithSavesFailing();
+  HWND window = simgame::window();
+  PostMessageA(window, WM_KEYDOWN, VK_BACK, 1);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().keysDown[VK_BACK]; })) << "the overlay never saw the key pressed";
+
+  HWND box = createPresetRaisingTheBox("Moves");
+  ASSERT_NE(box, nullptr) << "no save error box";
+  simgame::clearGameMessages();
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(900, 500));  // over the game
+  for (int i = 0; i < 1000; ++i) {
+    PostMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400 + i % 500, 100 + i % 300));
+  }
+  PostMessageA(window, WM_KEYUP, VK_BACK, 0xC0000001);
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 500));
+  const DWORD start = GetTickCount();
+  while (!gameSaw(WM_LBUTTONUP, 0) && GetTickCount() - start < boxTimeoutMs) Sleep(20);
+  ASSERT_TRUE(gameSaw(WM_LBUTTONUP, 0)) << "the window did not take the messages while the box was open";
+  ASSERT_TRUE(closeBox(box));
+  EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_BACK]; }))
+      << "Backspace is still held: its release was lost behind the moves";
+  // A button still held would make this press no click.
+  click("< Back");
+  EXPECT_TRUE(simgame::waitUntil([&] { return findItem("Car Configurator").has_value(); }))
+      << "the left button is still held: its release was lost behind the moves";
+}
+
 // A single-thread game resets its device from its window procedure while
 // the save's error box pumps that window's messages: the overlay's device
 // objects go, so the reset works, and the overlay draws on after the box.
