@@ -222,6 +222,46 @@ TEST_P(HeldInputTest, LosingTheFocusInTheMiddleOfADragReleasesTheSlider) {
   EXPECT_EQ(simgame::car::playerCar()->Mass, massBefore) << "the slider followed the pointer";
 }
 
+// The window that holds the mouse capture on the window's thread.
+HWND captureWindow() {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(simgame::window(), nullptr), &info)) return nullptr;
+  return info.hwndCapture;
+}
+
+void sendButton(DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+// A real press on "Mass", the pointer dragged out of the window and the
+// button released there: the window holds the capture from the press on, so
+// the release comes back to it and the slider lets go, whichever thread
+// pumps the window.
+TEST_P(HeldInputTest, ADragReleasedOutsideTheWindowEndsThere) {
+  ASSERT_NO_FATAL_FAILURE(openCarPage());
+  const std::optional<ProbeItem> mass = waitForItem("Mass");
+  ASSERT_TRUE(mass);
+  moveMouseTo((mass->minX + mass->maxX) / 2, (mass->minY + mass->maxY) / 2);
+  sendButton(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(simgame::waitUntil([] { return captureWindow() == simgame::window(); }))
+      << "the window did not capture the mouse for the press";
+
+  RECT frame = {};
+  GetWindowRect(simgame::window(), &frame);
+  SetCursorPos((frame.left + frame.right) / 2, frame.bottom + 40);
+  sendButton(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(simgame::waitUntil([] { return captureWindow() == nullptr; })) << "the capture was not given back";
+  EXPECT_TRUE(simgame::waitUntil([&] { return gameSeesItsButton(); }))
+      << "the slider still holds the mouse after the release outside the window";
+  const float released = simgame::car::playerCar()->Mass;
+  moveMouseTo(mass->minX + 2, (mass->minY + mass->maxY) / 2);
+  EXPECT_EQ(simgame::car::playerCar()->Mass, released) << "the slider follows the pointer";
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Game, HeldInputTest, ::testing::Values(GameThreads::one, GameThreads::three),
