@@ -357,16 +357,36 @@ TEST(SettingsPaths, AreFixedFromTheWorkingDirectoryWhenTheLibraryStarts) {
   EXPECT_EQ(Settings::settingsFilePath, std::wstring(directory) + L"\\VellmarEd\\VellmarEd.xml");
 }
 
+// The new file, and the copy kept of an unreadable one, are complete and
+// flushed before the new file takes the old one's place.
 TEST_F(SettingsFile, TheNewFileIsCompleteAndFlushedBeforeItTakesThePlaceOfTheOld) {
-  writeSettingsFile(withCrLf(defaultDocument));
-  Settings::settingsType = gripExampleSettings();
-  stepsSeen.clear();
-  Settings::fileSystemSteps = {recordingFlush, recordingMove};
-  EXPECT_TRUE(Settings::saveSettings());
-  const std::string document = withCrLf(gripExampleDocument);
-  EXPECT_EQ(stepsSeen, (std::vector<std::string>{"flush " + std::to_string(document.size()),
-                                                 "move VellmarEd.xml.saving -> VellmarEd.xml"}));
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), document);
+  struct Case {
+    const char* name;
+    std::string old;
+    bool unreadable;
+  };
+  const Case cases[] = {
+      {"a readable file", withCrLf(defaultDocument), false},
+      {"an unreadable file, kept", "<VellmarEd><Settings>", true},
+  };
+  for (const Case& c : cases) {
+    useFolderNamed(L"vellmared-flushed");
+    writeSettingsFile(c.old);
+    EXPECT_EQ(Settings::loadSettings(), !c.unreadable) << c.name;
+    Settings::settingsType = gripExampleSettings();
+    stepsSeen.clear();
+    Settings::fileSystemSteps = {recordingFlush, recordingMove};
+    EXPECT_TRUE(Settings::saveSettings()) << c.name;
+    const std::string document = withCrLf(gripExampleDocument);
+    std::vector<std::string> expected = {"flush " + std::to_string(document.size())};
+    if (c.unreadable) expected.push_back("flush " + std::to_string(c.old.size()));
+    expected.push_back("move VellmarEd.xml.saving -> VellmarEd.xml");
+    EXPECT_EQ(stepsSeen, expected) << c.name;
+    EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), document) << c.name;
+    if (c.unreadable) {
+      EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), c.old) << c.name;
+    }
+  }
 }
 
 // Whatever step of a save fails, the settings file stays as it was, the
@@ -387,13 +407,16 @@ TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
        "Could not replace the settings file"},
       {"the last move fails after a failed load", true, false, {real.flushFile, failingMoveOntoTheSettingsFile},
        "Could not replace the settings file"},
+      {"the copy of the unreadable file cannot be flushed", true, false, {failingFlushOfTheCopy, real.moveFile},
+       "Could not keep the unreadable settings file"},
   };
   for (const Case& c : cases) {
     useFolderNamed(L"vellmared-failing-save");
     const std::string old = c.unreadableBefore ? std::string("<VellmarEd><Settings>") : withCrLf(defaultDocument);
     writeSettingsFile(old);
-    if (c.folderInTheWay)
+    if (c.folderInTheWay) {
       ASSERT_TRUE(CreateDirectoryW(path(L"VellmarEd\\VellmarEd.xml.saving").c_str(), nullptr));
+    }
     EXPECT_EQ(Settings::loadSettings(), !c.unreadableBefore) << c.name;
     clearBoxes();
 
@@ -417,8 +440,9 @@ TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
     clearBoxes();
     EXPECT_TRUE(Settings::saveSettings()) << c.name;
     EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument)) << c.name;
-    if (c.unreadableBefore)
+    if (c.unreadableBefore) {
       EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), old) << c.name;
+    }
   }
 }
 
@@ -475,33 +499,6 @@ TEST_F(SettingsFile, AFileWhoseAttributesCannotBeReadIsKeptNotTakenForMissing) {
     EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), players) << c.name;
     EXPECT_NE(read(path(L"VellmarEd\\VellmarEd.xml")).find("<isFirstTimeUser>false<"), std::string::npos) << c.name;
   }
-}
-
-TEST_F(SettingsFile, TheCopyOfAnUnreadableFileIsFlushedBeforeTheNewFileTakesItsPlace) {
-  const std::string unreadable = "<VellmarEd><Settings>";
-  writeSettingsFile(unreadable);
-  EXPECT_FALSE(Settings::loadSettings());
-  Settings::settingsType = gripExampleSettings();
-  stepsSeen.clear();
-  Settings::fileSystemSteps = {recordingFlush, recordingMove};
-  EXPECT_TRUE(Settings::saveSettings());
-  const std::string document = withCrLf(gripExampleDocument);
-  EXPECT_EQ(stepsSeen, (std::vector<std::string>{"flush " + std::to_string(document.size()),
-                                                 "flush " + std::to_string(unreadable.size()),
-                                                 "move VellmarEd.xml.saving -> VellmarEd.xml"}));
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), unreadable);
-
-  // A copy that cannot be flushed fails the save before anything is replaced.
-  writeSettingsFile(unreadable);
-  DeleteFileW(path(L"VellmarEd\\VellmarEd.xml.unreadable").c_str());
-  EXPECT_FALSE(Settings::loadSettings());
-  clearBoxes();
-  Settings::fileSystemSteps = {failingFlushOfTheCopy, realSteps.moveFile};
-  EXPECT_FALSE(Settings::saveSettings());
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].text.find("Could not keep the unreadable settings file"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), unreadable);
-  EXPECT_EQ(settingsFolderNames(), std::set<std::wstring>{L"VellmarEd.xml"});
 }
 
 // A preset whose name the file cannot hold is named in one box, at the first
