@@ -13,6 +13,7 @@
 #include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "settings/settings_document.h"
 #include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
@@ -116,6 +117,9 @@ const ValueRow valueRows[] = {
 constexpr const char* controllerViewNote =
     "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
 constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
+// Under the name of a camera whose name cannot be an element name of the settings file.
+constexpr const char* unstorableNameNote =
+    "This camera's name cannot be stored in the settings file: its preset lasts only until the game ends.";
 
 void redText(const char* text) {
   ImGui::PushStyleColor(ImGuiCol_Text, red);
@@ -303,6 +307,7 @@ void CameraEditor::drawPage() {
   CameraInfoState& state = cameraStates[cameraInfo];
   currentState = &state;
   ImGui::TextWrapped("Camera Name: %s", cameraInfo->name != nullptr ? cameraInfo->name : "");
+  if (cameraInfo->name != nullptr && !Settings::isStorablePresetName(cameraInfo->name)) redText(unstorableNameNote);
   drawEffectToggles(state);
   if (state.speedFOV)
     ImGui::SliderFloat("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");

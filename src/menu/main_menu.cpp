@@ -89,7 +89,7 @@ void drawActivePage() {
 // states and restore the captured ones, all to draw nothing: the picture and
 // the device's states come out the same without it.
 void renderDrawData(ImDrawData* drawData) {
-  if (drawData->CmdListsCount == 0) return;
+  if (drawData->CmdListsCount == 0 || !overlayFrameDrawable()) return;
   ImGui_ImplDX9_RenderDrawData(drawData);
 }
 

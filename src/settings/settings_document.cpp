@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -78,8 +79,13 @@ ValueText formatValue(bool value) {
 
 // The value widened to double, 17 significant digits, general notation.
 // Whole numbers below 1e16 print as integers in that notation, and printing
-// them as integers is much quicker.
+// them as integers is much quicker. A value that is not finite (no slider
+// makes one, but the game's records may hold one) is written as 0, the
+// default of every float field of the records, since the reader takes
+// decimal numbers only.
 ValueText formatValue(float value) {
+  if (!std::isfinite(value))
+    return ValueText::of(0);
   if (value == std::trunc(value) && std::fabs(value) < 1e16f && !(value == 0.0f && std::signbit(value)))
     return ValueText::of(static_cast<long long>(value));
   return ValueText::of(static_cast<double>(value), std::chars_format::general, 17);
@@ -108,11 +114,29 @@ ValueText formatValue(const ImVec4& colour) {
 // Only "true" is true; any other text is false.
 void parseValue(const char*, const std::string& text, bool& value) { value = text == "true"; }
 
+// True when the text, after leading white space, starts like a decimal
+// number: an optional sign, then a digit, or a point and a digit. strtof
+// would also take "nan", "inf", "infinity" and hexadecimal forms ("0x1p4");
+// those would put values into the game's records that no slider can make.
+bool startsWithDecimalNumber(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text)))
+    ++text;
+  if (*text == '+' || *text == '-')
+    ++text;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return false;
+  if (*text == '.')
+    ++text;
+  return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
 // A decimal number in single precision; text after it is ignored. Values
 // beyond the float range are errors, values only representable as
 // subnormals are accepted.
 void parseValue(const char* name, const std::string& text, float& value) {
   const char* start = text.c_str();
+  if (!startsWithDecimalNumber(start))
+    throwBadValue(name, "is not a number");
   char* end = nullptr;
   errno = 0;
   const float parsed = std::strtof(start, &end);
@@ -595,6 +619,17 @@ void checkNestingDepth(const std::string& text) {
   }
 }
 
+// A stream that reads a text where it lies. The archive copies its input
+// before parsing it; a string stream would make one more copy of the whole
+// file on the way.
+class TextStream : private std::streambuf, public std::istream {
+ public:
+  explicit TextStream(const std::string& text) : std::istream(static_cast<std::streambuf*>(this)) {
+    char* begin = const_cast<char*>(text.data());  // only ever read
+    setg(begin, begin, begin + text.size());
+  }
+};
+
 template <class Preset>
 void listUnstorable(const std::map<std::string, Preset>& presets, const char* kind,
                     std::vector<std::string>& names) {
@@ -655,7 +690,7 @@ std::string writeSettingsDocumentThroughArchive(const SettingsType& settings) {
 
 void readSettingsDocument(const std::string& text, SettingsType& settings) {
   checkNestingDepth(text);
-  std::istringstream stream(text);
+  TextStream stream(text);
   cereal::XMLInputArchive archive(stream);
   field(archive, "Settings", settings);
 }

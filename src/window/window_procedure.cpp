@@ -74,6 +74,7 @@ LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   if (capture.keyboard || capture.textInput) return 0;
   if (message == WM_KEYUP && wParam == VK_INSERT) {
     isMainWindowVisible.store(!isMainWindowVisible.load());
+    releaseOverlayInput(window);
     return 1;
   }
   return 0;
