@@ -371,8 +371,9 @@ TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
     useFolderNamed(L"vellmared-failing-save");
     const std::string old = c.unreadableBefore ? std::string("<VellmarEd><Settings>") : withCrLf(defaultDocument);
     writeSettingsFile(old);
-    if (c.folderInTheWay)
+    if (c.folderInTheWay) {
       ASSERT_TRUE(CreateDirectoryW(path(L"VellmarEd\\VellmarEd.xml.saving").c_str(), nullptr));
+    }
     EXPECT_EQ(Settings::loadSettings(), !c.unreadableBefore) << c.name;
     clearBoxes();
 
@@ -396,7 +397,8 @@ TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
     clearBoxes();
     EXPECT_TRUE(Settings::saveSettings()) << c.name;
     EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument)) << c.name;
-    if (c.unreadableBefore)
+    if (c.unreadableBefore) {
       EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), old) << c.name;
+    }
   }
 }
