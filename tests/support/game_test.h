@@ -121,3 +121,10 @@ namespace e2e {
 // working directory when the variable is not set.
 std::string demoScreenshotPath(const std::string& name);
 }  // namespace e2e
+
+namespace e2e {
+// The Windows clipboard's Unicode text in UTF-8, as another program reads
+// it ("<clipboard busy>" when it cannot be opened), and set from UTF-8.
+std::string clipboardText();
+void setClipboardText(const std::string& text);
+}  // namespace e2e
