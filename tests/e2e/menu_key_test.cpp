@@ -1,7 +1,6 @@
 // The menu key of the player's choice: the line at the end of the main
 // window's list, the keys it takes and refuses, what the chosen key does in
 // Insert's place, and the setting in the settings file across a restart.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,10 +170,7 @@ TEST_F(MenuKeyTest, TheChosenKeySurvivesARestart) {
   chooseKey(VK_F8);
   ASSERT_TRUE(waitForText("Menu key: F8"));
   ASSERT_TRUE(simgame::waitUntil([&] { return readSettingsFile().find("<MenuKey>F8</MenuKey>") != std::string::npos; }));
-  simgame::stop();
-  const e2e::ChildRun restarted =
-      e2e::runChildTest("MenuKeyRestart.DISABLED_TheKeyIsBack", {{restartFolderVariable, workingDirectory}});
-  EXPECT_EQ(restarted.passed, std::vector<std::string>{"MenuKeyRestart.DISABLED_TheKeyIsBack"})
+  EXPECT_TRUE(passesAfterARestart("MenuKeyRestart.DISABLED_TheKeyIsBack", restartFolderVariable))
       << "the restarted game did not take F8 as the menu key";
 }
 
@@ -182,13 +178,7 @@ using MenuKeyRestart = MenuKeyTest;
 
 // The restarted game of the test above; it runs only in that process.
 TEST_F(MenuKeyRestart, DISABLED_TheKeyIsBack) {
-  const char* folder = std::getenv(restartFolderVariable);
-  if (folder == nullptr) GTEST_SKIP() << "runs inside TheChosenKeySurvivesARestart";
-  workingDirectory = folder;
-  ASSERT_TRUE(SetCurrentDirectoryA(folder));
-  simgame::Options options;
-  options.pluginFolder = e2e::pluginFolder("test");
-  ASSERT_TRUE(simgame::start(options));
+  if (!startRestartedGame(restartFolderVariable)) GTEST_SKIP() << "runs inside TheChosenKeySurvivesARestart";
   waitForAddOn();
   ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
   ASSERT_TRUE(waitForText("Menu key: F8"));
@@ -196,7 +186,6 @@ TEST_F(MenuKeyRestart, DISABLED_TheKeyIsBack) {
   EXPECT_TRUE(state().isMainWindowVisible) << "Insert toggled the menu after the restart";
   pressKey(VK_F8);
   EXPECT_TRUE(waitForVisible(false)) << "F8 does not hide the menu after the restart";
-  simgame::stop();
 }
 
 }  // namespace

@@ -224,6 +224,25 @@ void GameTest::startGame(const simgame::Options& givenOptions, const std::option
   started = true;
 }
 
+bool GameTest::passesAfterARestart(const std::string& childCase, const char* folderVariable) {
+  if (started) simgame::stop();
+  started = false;
+  const ChildRun restarted = runChildTest(childCase, {{folderVariable, workingDirectory}});
+  return restarted.passed == std::vector<std::string>{childCase};
+}
+
+bool GameTest::startRestartedGame(const char* folderVariable) {
+  const char* folder = std::getenv(folderVariable);
+  if (folder == nullptr) return false;
+  workingDirectory = folder;
+  EXPECT_TRUE(SetCurrentDirectoryA(folder));
+  simgame::Options options;
+  options.pluginFolder = pluginFolder("test");
+  started = simgame::start(options);
+  EXPECT_TRUE(started) << "the restarted game did not start";
+  return started;
+}
+
 void GameTest::connectToAddOn() {
   HMODULE addOn = GetModuleHandleA("VellmarEd.asi");
   ASSERT_NE(addOn, nullptr) << "the add-on was not loaded";
