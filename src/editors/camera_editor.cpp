@@ -314,7 +314,6 @@ void CameraEditor::drawPage() {
     ImGui::SliderFloat("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
   drawNitrousFOV(state);
   drawPresetLine(state);
-  drawSharing(state);
   if (state.showAdvanced && ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
   drawValueRows(state);
   drawFlags(state);
@@ -387,6 +386,10 @@ void CameraEditor::drawPresetLine(CameraInfoState& state) {
   ImGui::Checkbox("Advanced options", &state.showAdvanced);
   verticalSeparator();
   if (ImGui::Button("Save Preset")) savePreset(state);
+  // On the same line: the page is as tall as a window can be with the
+  // advanced rows shown.
+  verticalSeparator();
+  drawSharing(state);
 }
 
 // The camera's values as they are in the game now, offsets of active effects
