@@ -204,8 +204,14 @@ void CameraEditor::takeUpNewCamera(CameraInfo* record) {
   if (cameraInfo == nullptr) return;
   currentState = &cameraStates[cameraInfo];
   if (!currentState->loadedFromSettings) applyStoredPreset(*currentState);
-  currentState->snapshot = readPairs(*cameraInfo);
-  writeNitrousFOVWidening(currentState->nitrousFOVWidening);
+  retakeSnapshot(*currentState);
+}
+
+// The camera's values as they are now become the base of the effects, and
+// its nitrous widening is handed to the game.
+void CameraEditor::retakeSnapshot(CameraInfoState& state) {
+  state.snapshot = readPairs(*cameraInfo);
+  writeNitrousFOVWidening(state.nitrousFOVWidening);
 }
 
 // A camera without a name has no preset; without a stored preset the lookup
@@ -385,19 +391,43 @@ void CameraEditor::drawPresetLine(CameraInfoState& state) {
   ImGui::Checkbox("Advanced options", &state.showAdvanced);
   verticalSeparator();
   if (ImGui::Button("Save Preset")) savePreset(state);
+  // On the same line: the page is as tall as a window can be with the
+  // advanced rows shown.
+  verticalSeparator();
+  drawSharing(state);
 }
 
 // The camera's values as they are in the game now, offsets of active effects
-// included, under the camera's name. A camera without a name stores nothing.
-void CameraEditor::savePreset(const CameraInfoState& state) {
-  if (cameraInfo->name == nullptr) return;
-  Settings::CameraPreset& preset = Settings::settingsType.CameraPresets[cameraInfo->name];
+// included.
+Settings::CameraPreset CameraEditor::presetOfCamera(const CameraInfoState& state) const {
+  Settings::CameraPreset preset;
   preset.InfoPreset = readPairs(*cameraInfo);
   preset.JoyViewEnabled = state.controllerView;
   preset.SpeedFOVEnabled = state.speedFOV;
   preset.SpeedFOVScale = state.speedFOVScale;
   preset.NitrousFOVWidening = readNitrousFOVWidening();
+  return preset;
+}
+
+// Stored under the camera's name; a camera without a name stores nothing.
+void CameraEditor::savePreset(const CameraInfoState& state) {
+  if (cameraInfo->name == nullptr) return;
+  Settings::settingsType.CameraPresets[cameraInfo->name] = presetOfCamera(state);
   Settings::saveSettings();
+}
+
+// The camera's values go to the clipboard as the preset "Save Preset" would
+// store. A pasted preset is stored under the camera name it carries, and the
+// current camera's own is applied at once.
+void CameraEditor::drawSharing(CameraInfoState& state) {
+  const Settings::CameraPreset preset = presetOfCamera(state);
+  sharing.draw(Settings::settingsType.CameraPresets, cameraInfo->name, &preset,
+               [&](const std::string& name, Settings::CameraPreset&) {
+                 if (cameraInfo->name == nullptr || name != cameraInfo->name) return;
+                 applyStoredPreset(state);
+                 if (!state.controllerView) setControllerViewPatch(false);
+                 retakeSnapshot(state);
+               });
 }
 
 void CameraEditor::drawValueRows(const CameraInfoState& state) {

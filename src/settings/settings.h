@@ -15,6 +15,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "settings/menu_key.h"
 
 namespace Settings {
 
@@ -63,6 +64,9 @@ struct WindowedModeModifications {
 struct GameModificationsPreferences {
   bool PauseGameplayOnFocusLoss = true;
   WindowedModeModifications WindowedModePreferences;
+  // The virtual key that shows and hides the menu; stored by its name, and
+  // only when it is not Insert.
+  int MenuKey = defaultMenuKey;
 };
 
 // The game's per-camera attributes, each a pair of values.

@@ -78,6 +78,7 @@ DWORD WINAPI startupThread(LPVOID) {
 
   Memory::initialize();
   Settings::loadSettings();
+  menuKey.store(Settings::settingsType.GameModificationPreferences.MenuKey);
 
   waitForGameWindow();
   subclassGameWindow();
