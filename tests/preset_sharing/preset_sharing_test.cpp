@@ -118,7 +118,7 @@ TEST_F(CarSharingTest, CopyGivesTheActivePresetAsTheFileHoldsItAndPasteAsksBefor
   EXPECT_EQ(presetLines(readSettingsFile(), "CarConfigurationPresets", "Drift"), renamed(grip, "Grip", "Drift"));
   choosePreset("Drift");
   click("Load");
-  EXPECT_EQ(car().Mass, 1500.0f) << "the pasted preset loads as any other";
+  EXPECT_EQ(car().mass, 1500.0f) << "the pasted preset loads as any other";
 }
 
 TEST_F(CarSharingTest, TextThatIsNotOneCarPresetIsRefusedWithItsReasonAndChangesNothing) {
