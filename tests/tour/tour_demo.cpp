@@ -88,4 +88,32 @@ TEST_F(HudTour, MenuHiddenWithTheNightAndTheHudKept) {
   shot("13-menu-hidden-hud-on.png");
 }
 
+// The menu key line at the end of the list, while a new key is chosen and a
+// letter has just been refused.
+TEST_F(TourCar, MenuKeyLine) {
+  startGame(e2e::settingsDocument(false));
+  ASSERT_NO_FATAL_FAILURE(waitForAddOn());
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  click("Change");
+  pressKey('A');
+  ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("cannot be the menu key") != std::string::npos; }));
+  moveMouseTo(900, 500);
+  shot("14-menu-key.png");
+}
+
+// The camera's values copied, the camera swung round, then the copy pasted:
+// it is stored for the current camera and applied at once.
+TEST_F(CameraTour, PasteOnTheCameraPage) {
+  openPage();
+  e2e::setClipboardText("");
+  click("Copy to clipboard");
+  ASSERT_TRUE(simgame::waitUntil([] { return e2e::clipboardText().find("<InfoPreset>") != std::string::npos; }));
+  swingTheCamera();
+  click("Paste from clipboard");
+  ASSERT_TRUE(simgame::waitUntil(
+      [&] { return readSettingsFile().find("<InfoPreset>") != std::string::npos; }));
+  moveMouseTo(1000, 600);
+  shot("15-camera-paste.png");
+}
+
 }  // namespace

@@ -9,12 +9,14 @@
 #include "game_locations.h"
 #include "game_test.h"
 #include "quenlock_host.h"
+#include "windowed_mode.h"
 
 #include <d3d9.h>
 
 namespace {
 
 namespace game = windowed_test::game_locations;
+namespace simulation = simgame::memory;
 using game::currentResolution;
 using e2e::GameTest;
 
@@ -36,7 +38,9 @@ GameState windowedModeState() {
   GameState state;
   auto word = [&](std::uintptr_t a) { state.push_back({a, wordAt(a)}); };
   auto byte = [&](std::uintptr_t a) { state.push_back({a, byteAt(a)}); };
-  for (int table = 0; table < 2; ++table) {
+  // An index the game's tables do not hold names no record.
+  const bool indexInTables = wordAt(game::resolutionIndex) < std::uint32_t(simulation::displayModeCount);
+  for (int table = 0; table < 2 && indexInTables; ++table) {
     const std::uintptr_t base = game::currentRecord(table);
     for (std::uintptr_t offset = game::widthOffset; offset < game::heightOffset + 4; ++offset) byte(base + offset);
   }
@@ -123,7 +127,7 @@ class WindowedGameTest : public GameTest {
  protected:
   // Starts the game with the hook host held back, so that `before` sees
   // window and memory as the game made them; then lets the add-on start.
-  void startAndCapture(bool fullScreen, bool improvements) {
+  void startAndCapture(bool fullScreen, bool improvements, std::int32_t resolutionIndex = simulation::startDisplayMode) {
     simgame::Options options;
     options.pluginFolder = e2e::pluginFolder("test");
     options.clientWidth = startWidth;
@@ -132,6 +136,7 @@ class WindowedGameTest : public GameTest {
     options.loadHookHostLate = true;
     startGame(options, settingsWithImprovements(improvements));
     simgame::runOnGameThread([&] {
+      std::memcpy(reinterpret_cast<void*>(game::resolutionIndex), &resolutionIndex, 4);
       styleBefore = GetWindowLongA(simgame::window(), GWL_STYLE);
       windowBefore = windowRect();
       memoryBefore = windowedModeState();
@@ -294,6 +299,14 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
 TEST_F(WindowedGameTest, FullScreenLeavesWindowAndGameAlone) {
   ASSERT_NO_FATAL_FAILURE(startAndCapture(true, true));
   ASSERT_EQ(byteAt(game::windowedFlag), 0) << "the game runs full screen";
+  expectLeftAlone();
+}
+
+// The game's current resolution is not in its tables: there is no record to
+// take the window's size, so windowed mode stays off.
+TEST_F(WindowedGameTest, AResolutionIndexOutsideTheTablesLeavesWindowAndGameAlone) {
+  ASSERT_NO_FATAL_FAILURE(startAndCapture(false, true, 100000));
+  ASSERT_NE(byteAt(game::windowedFlag), 0) << "the game runs in a window";
   expectLeftAlone();
 }
 

@@ -38,6 +38,16 @@ std::uint32_t wordAt(std::uintptr_t address) {
   return word;
 }
 
+// A resolution record's first 20 bytes: what lies before the width, the
+// width, the two bytes between, the height.
+using RecordStart = std::array<std::uint8_t, game::heightOffset + 4>;
+RecordStart recordStart(int table, int entry) {
+  RecordStart bytes;
+  std::memcpy(bytes.data(), reinterpret_cast<const void*>(wordAt(game::resolutionTables[table] + entry * 4)),
+              bytes.size());
+  return bytes;
+}
+
 std::string hex(std::uint32_t value) {
   std::ostringstream text;
   text << "0x" << std::hex << std::uppercase << value;
@@ -120,15 +130,6 @@ TEST_F(WindowedModeTest, ResolutionValuesAreSinglePrecisionAtEveryAddress) {
 }
 
 TEST_F(WindowedModeTest, OnlyTheCurrentEntryOfEachTableChanges) {
-  // A record's first 20 bytes: what lies before the width, the width, the two
-  // bytes between, the height.
-  using RecordStart = std::array<std::uint8_t, game::heightOffset + 4>;
-  const auto recordStart = [](int table, int entry) {
-    RecordStart bytes;
-    std::memcpy(bytes.data(), reinterpret_cast<const void*>(wordAt(game::resolutionTables[table] + entry * 4)),
-                bytes.size());
-    return bytes;
-  };
   const int entries = simulation::displayModeCount;
   const int current = int(wordAt(game::resolutionIndex));
   std::vector<RecordStart> before;
@@ -170,6 +171,29 @@ TEST_F(WindowedModeTest, EveryResolutionStoreIsItsOwnProtectionCycleInOrder) {
   for (std::uintptr_t site : game::halfWidthPlusMarginSites) expectCodeProtected(site);
   EXPECT_EQ(Memory::protectionCycle.address, 0u);
   EXPECT_EQ(Memory::protectionCycle.size, 0u);
+}
+
+// The game's index names no record: past the tables, before them, or an
+// entry that holds none. The records stay as they are and no protection
+// cycle opens over them; the ratio's values are still written.
+TEST_F(WindowedModeTest, AResolutionIndexThatNamesNoRecordWritesNoRecord) {
+  const int entries = simulation::displayModeCount;
+  const std::int32_t indexes[] = {100000, -1, entries};
+  std::vector<RecordStart> before;
+  for (int table = 0; table < 2; ++table)
+    for (int entry = 0; entry < entries; ++entry) before.push_back(recordStart(table, entry));
+  for (const std::int32_t index : indexes) {
+    std::memcpy(reinterpret_cast<void*>(game::resolutionIndex), &index, 4);
+    applyResolution(1280, 720);
+    const std::vector<Cycle> made = cycles();
+    ASSERT_FALSE(made.empty()) << "index " << index;
+    EXPECT_EQ(made.front(), (Cycle{game::pictureWidthAt480, 4})) << "index " << index << ": " << describe(made);
+    EXPECT_EQ(hex(wordAt(game::pictureWidthAt480)), "0x44555555") << "index " << index;
+    for (int table = 0; table < 2; ++table)
+      for (int entry = 0; entry < entries; ++entry)
+        EXPECT_EQ(recordStart(table, entry), before[std::size_t(table * entries + entry)])
+            << "index " << index << ", table " << table << ", entry " << entry;
+  }
 }
 
 //-----------------------------------------------------------------------------
