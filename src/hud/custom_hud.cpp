@@ -32,7 +32,6 @@ constexpr float degreesToRadians = 0.01745329f;
 // The scale maps engine speeds 0 to 9000 onto 135 to 365 degrees.
 constexpr float scaleStartDegrees = 135.0f;
 constexpr float scaleEndDegrees = 365.0f;
-constexpr float scaleTopEngineSpeed = 9000.0f;
 constexpr float degreesPerEngineSpeed = 0.025555556f;
 constexpr int arcSegments = 32;
 constexpr int nitrousSteps = 229;
@@ -48,7 +47,11 @@ char paddedText[32];
 char valueText[32];
 char unitText[8];
 
-float angleOf(float engineSpeed) { return engineSpeed * degreesPerEngineSpeed + scaleStartDegrees; }
+// The scale's angle for an engine speed, held to the scale: a speed the game
+// holds for a moment below 0 or above 9000 points at the scale's end.
+float angleOf(float engineSpeed) {
+  return std::clamp(engineSpeed * degreesPerEngineSpeed + scaleStartDegrees, scaleStartDegrees, scaleEndDegrees);
+}
 
 ImU32 packed(const ImVec4& colour) { return ImGui::ColorConvertFloat4ToU32(colour); }
 
@@ -106,53 +109,22 @@ void textRightAligned(const char* text, float rightX, float top, const ImVec4& c
   ImGui::TextColored(colour, "%s", text);
 }
 
-}  // namespace
-
-//-----------------------------------------------------------------------------
-// [SECTION] Frame
-//-----------------------------------------------------------------------------
-
-void CustomHUD::onFrame() {
-  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
-  const EngineRecord* engine = readEngineRecord();
-  if (engine == nullptr) return;
-
-  setHUDScale();
-  // The HUD first shows in the lower right corner, clear of the menu; from
-  // then on it stays where the player drags it.
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x - hudCornerMargin, display.y - hudCornerMargin), ImGuiCond_FirstUseEver,
-                          ImVec2(1.0f, 1.0f));
-  ImGui::SetNextWindowBgAlpha(0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##HUD", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
-    drawGauges(*engine);
-  ImGui::End();
-  ImGui::PopStyleVar();
-}
-
-void CustomHUD::drawGauges(const EngineRecord& engine) {
-  ImDrawList* drawList = ImGui::GetWindowDrawList();
-  const Settings::HUDColourPreset& colours = currentColours;
-  const float R = gaugeRadius;
-  const ImVec2 cursor = ImGui::GetCursorScreenPos();
-  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
-  const ImVec2 C(O.x + R, O.y + R);
+// The tachometer: four arcs and the needle about `C`, radius `R`, for a
+// finite engine speed and redline.
+void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colours, const ImVec2& C, float R,
+                    float rpm, float redline) {
   const auto pointAt = [&](float degrees) {
     const float a = degrees * degreesToRadians;
     return ImVec2(C.x + R * std::cos(a), C.y + R * std::sin(a));
   };
 
-  // Engine speed and the scale's angles, in degrees.
-  const float redline = engine.RedlineEngineSpeed;
-  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
+  // Engine speed and the scale's angles, in degrees. The red range fills up
+  // to the needle; a redline at or past the top of the scale leaves no red
+  // range to fill.
   const float needle = angleOf(rpm);
   const float redStart = angleOf(redline);
   const float normalEnd = std::min(needle, redStart);
-  // A redline at or past the top of the scale leaves no red range to fill.
-  float redEnd = redStart;
-  if (redline < scaleTopEngineSpeed)
-    redEnd += std::max(0.0f, rpm - redline) / (scaleTopEngineSpeed - redline) * (scaleEndDegrees - redStart);
+  const float redEnd = std::max(needle, redStart);
 
   // The four arcs; with cleared backgrounds each background starts where its
   // foreground ends.
@@ -191,10 +163,51 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   drawList->AddTriangleFilled(ImVec2(C.x + 0.25f * R, C.y - 0.05f * R), ImVec2(C.x + R, C.y),
                               ImVec2(C.x + 0.25f * R, C.y + 0.05f * R), packed(colours.RPMGauge_Needle_Foreground_Colour));
   rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame
+//-----------------------------------------------------------------------------
+
+void CustomHUD::onFrame() {
+  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
+  const EngineRecord* engine = readEngineRecord();
+  if (engine == nullptr) return;
+
+  setHUDScale();
+  // The HUD first shows in the lower right corner, clear of the menu; from
+  // then on it stays where the player drags it.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(display.x - hudCornerMargin, display.y - hudCornerMargin), ImGuiCond_FirstUseEver,
+                          ImVec2(1.0f, 1.0f));
+  ImGui::SetNextWindowBgAlpha(0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin("##HUD", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
+    drawGauges(*engine);
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+void CustomHUD::drawGauges(const EngineRecord& engine) {
+  ImDrawList* drawList = ImGui::GetWindowDrawList();
+  const Settings::HUDColourPreset& colours = currentColours;
+  const float R = gaugeRadius;
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
+  const ImVec2 C(O.x + R, O.y + R);
+
+  // A non-finite engine speed or redline has no place on the scale: no arcs,
+  // no needle.
+  const float redline = engine.RedlineEngineSpeed;
+  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
+  if (std::isfinite(rpm) && std::isfinite(redline)) drawTachometer(drawList, colours, C, R, rpm, redline);
 
   // The speed: leading zeros in the filler colour under the value, the unit
-  // above it. These texts are the window's only widgets and size it.
-  float speed = *reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed);
+  // above it. These texts are the window's only widgets and size it. Backing
+  // up shows the speed without a sign.
+  float speed = std::fabs(*reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed));
   const int unit = readSpeedUnit();
   if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
   if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
@@ -210,10 +223,11 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
   ImGui::PopFont();
 
-  // The nitrous bar; none at all while the nitrous record cannot be reached.
+  // The nitrous bar, its level held to 0..1; none at all while the nitrous
+  // record cannot be reached or holds no number.
   float level = 0.0f;
-  if (readNitrousLevel(level)) {
-    const int steps = int(std::lround(level * float(nitrousSteps)));
+  if (readNitrousLevel(level) && !std::isnan(level)) {
+    const int steps = int(std::lround(std::clamp(level, 0.0f, 1.0f) * float(nitrousSteps)));
     const float radius = 1.125f * R;
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R, steps, nitrousSteps);
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0, steps);

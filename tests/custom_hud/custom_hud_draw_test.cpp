@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "game_memory.h"
@@ -125,7 +126,10 @@ TEST_F(HudDrawing, ArcsSpanTheirAnglesAndTheNeedleTurnsAboutTheCentre) {
     bool clearBackgrounds;
     float needle;
     Arc arcs[4];  // normal background, normal foreground, red background, red foreground
+    bool gauge = true;  // false: no arc and no needle, only the texts and the nitrous bar
   };
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float infinity = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"below the redline", 5000, idle, redline, true, 224.4444f,
        {{224.4444f, 313.8889f}, {135, 224.4444f}, {313.8889f, 365}, {313.8889f, 313.8889f}}},
@@ -137,12 +141,23 @@ TEST_F(HudDrawing, ArcsSpanTheirAnglesAndTheNeedleTurnsAboutTheCentre) {
        {{313.8889f, 313.8889f}, {135, 313.8889f}, {331.7778f, 365}, {313.8889f, 331.7778f}}},
       {"above the redline, full backgrounds", 11000, idle, redline, false, 331.7778f,
        {{135, 313.8889f}, {135, 313.8889f}, {313.8889f, 365}, {313.8889f, 331.7778f}}},
-      {"past the end of the scale", 14000, idle, redline, true, 385.4444f,
-       {{313.8889f, 313.8889f}, {135, 313.8889f}, {365, 385.4444f}, {313.8889f, 385.4444f}}},
-      {"redline at the end of the scale", 11000, idle, 9000, true, 388.0f,
+      // Engine speeds and redlines off the scale point at its ends.
+      {"past the end of the scale", 14000, idle, redline, true, 365,
+       {{313.8889f, 313.8889f}, {135, 313.8889f}, {365, 365}, {313.8889f, 365}}},
+      {"redline at the end of the scale", 11000, idle, 9000, true, 365,
        {{365, 365}, {135, 365}, {365, 365}, {365, 365}}},
-      {"redline past the end of the scale", 10500, idle, 9500, true, 389.9167f,
-       {{377.7778f, 377.7778f}, {135, 377.7778f}, {365, 377.7778f}, {377.7778f, 377.7778f}}},
+      {"redline past the end of the scale", 10500, idle, 9500, true, 365,
+       {{365, 365}, {135, 365}, {365, 365}, {365, 365}}},
+      {"redline far past the end, engine below the end", 5000, idle, 12000, true, 288.3333f,
+       {{288.3333f, 365}, {135, 288.3333f}, {365, 365}, {365, 365}}},
+      {"a negative engine speed", -1000, -500, redline, true, 135,
+       {{135, 313.8889f}, {135, 135}, {313.8889f, 365}, {313.8889f, 313.8889f}}},
+      // Nothing on the scale for values that are no numbers.
+      {"engine speed not a number", nan, idle, redline, true, 0, {}, false},
+      {"infinite engine speed", infinity, idle, redline, true, 0, {}, false},
+      {"infinite idle speed", 5000, infinity, redline, true, 0, {}, false},
+      {"redline not a number", 5000, idle, nan, true, 0, {}, false},
+      {"infinite redline", 5000, idle, infinity, true, 0, {}, false},
   };
   const Colour arcColours[4] = {normalBackground, normalForeground, redBackground, redForeground};
   for (const Case& c : cases) {
@@ -154,6 +169,12 @@ TEST_F(HudDrawing, ArcsSpanTheirAnglesAndTheNeedleTurnsAboutTheCentre) {
     ASSERT_TRUE(vertices) << c.name;
     const Point C = gaugeCentre(R);
     for (const ProbeVertex& v : *vertices) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << c.name;
+    if (!c.gauge) {
+      for (Colour part : {normalBackground, normalForeground, redBackground, redForeground, needle})
+        EXPECT_TRUE(withRgb(*vertices, rgbOfColour(colours, part)).empty()) << c.name << ", colour " << part;
+      EXPECT_FALSE(withRgb(*vertices, rgbOfColour(colours, valueText)).empty()) << c.name << ": the speed";
+      continue;
+    }
 
     for (int i = 0; i < 4; ++i) {
       const AngleRange range = anglesOf(*vertices, rgbOfColour(colours, arcColours[i]), C);
@@ -277,6 +298,10 @@ TEST_F(HudDrawing, NitrousBarSplitsItsDashesAtTheLevel) {
       {"full", 1.0f, NitrousLink::linked, dashRange(0, 113), {}},
       {"empty", 0.0f, NitrousLink::linked, {}, dashRange(0, 113)},
       {"half: 114.5 steps round to 115", 0.5f, NitrousLink::linked, dashRange(0, 56), dashRange(57, 113)},
+      // Levels out of range are held to 0..1; one that is no number shows no bar.
+      {"below empty", -0.5f, NitrousLink::linked, {}, dashRange(0, 113)},
+      {"above full", 1.7f, NitrousLink::linked, dashRange(0, 113), {}},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), NitrousLink::linked, {}, {}},
       {"no nitrous system", 0.5f, NitrousLink::rootNull, {}, {}},
       {"no tank holder", 0.5f, NitrousLink::holderNull, {}, {}},
       {"no tank", 0.5f, NitrousLink::tankNull, {}, {}},
@@ -364,6 +389,7 @@ TEST_F(HudDrawing, SpeedShowsItsLeadingZerosInTheFillerColourAndItsUnit) {
       {"mph, rounding down", 10.0f, 0, BrokenLink::none, "022", "22", "MPH"},
       {"m/s", 20.0f, 2, BrokenLink::none, "020", "20", "MPS"},
       {"any other unit byte", 20.0f, 9, BrokenLink::none, "020", "20", "MPS"},
+      {"backing up at 7.4 km/h: no sign", -7.4f / 3.6f, 1, BrokenLink::none, "007", "7", "KMH"},
       {"no options record", 20.0f, 1, BrokenLink::record, "020", "20", "MPS"},
       {"no options root", 20.0f, 1, BrokenLink::root, "020", "20", "MPS"},
   };
