@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "hud/hud_draw_list.h"
+#include "hud/speed_text.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "overlay/overlay.h"
@@ -43,9 +43,8 @@ constexpr float hudCornerMargin = 24.0f;
 // Recomputed by every drawn frame.
 float hudScale = 1.0f;
 float gaugeRadius = 90.0f;
-char paddedText[32];
-char valueText[32];
-char unitText[8];
+char paddedText[speedTextCapacity];
+char valueText[speedTextCapacity];
 
 // The scale's angle for an engine speed, held to the scale: a speed the game
 // holds for a moment below 0 or above 9000 points at the scale's end.
@@ -211,9 +210,8 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   const int unit = readSpeedUnit();
   if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
   if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
-  std::snprintf(paddedText, sizeof paddedText, "%03.0f", speed);
-  std::snprintf(valueText, sizeof valueText, "%.0f", speed);
-  std::snprintf(unitText, sizeof unitText, "%s", unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS"));
+  formatSpeed(speed, paddedText, valueText);
+  const char* unitText = unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS");
   ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
   ImGui::PushFont(fonts[hudLargeFont]);
   textRightAligned(paddedText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_FillerText_Colour);
