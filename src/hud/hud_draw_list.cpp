@@ -151,8 +151,12 @@ struct DrawingCopy {
   bool valid = false;
   unsigned lastUse = 0;
   int vertexCount = 0, indexCount = 0;
+  // The draw list's index of the drawing's first vertex when it was kept: a
+  // frame that draws the same things in the same order finds it there again
+  // and takes the indices as they are.
+  unsigned firstVertexIndex = 0;
   ImDrawVert vertices[copyVertexCapacity];
-  ImDrawIdx indices[copyIndexCapacity];  // from the drawing's first vertex
+  ImDrawIdx indices[copyIndexCapacity];
 };
 
 // The HUD's four arcs and two dashed arcs of a frame.
@@ -172,7 +176,12 @@ void replay(ImDrawList* drawList, DrawingCopy& copy) {
     drawList->PrimReserve(copy.indexCount, copy.vertexCount);
     std::memcpy(drawList->_VtxWritePtr, copy.vertices, sizeof(ImDrawVert) * std::size_t(copy.vertexCount));
     const unsigned first = drawList->_VtxCurrentIdx;
-    for (int i = 0; i < copy.indexCount; ++i) drawList->_IdxWritePtr[i] = ImDrawIdx(copy.indices[i] + first);
+    if (first == copy.firstVertexIndex) {
+      std::memcpy(drawList->_IdxWritePtr, copy.indices, sizeof(ImDrawIdx) * std::size_t(copy.indexCount));
+    } else {
+      const unsigned shift = first - copy.firstVertexIndex;
+      for (int i = 0; i < copy.indexCount; ++i) drawList->_IdxWritePtr[i] = ImDrawIdx(copy.indices[i] + shift);
+    }
     drawList->_VtxWritePtr += copy.vertexCount;
     drawList->_IdxWritePtr += copy.indexCount;
     drawList->_VtxCurrentIdx += unsigned(copy.vertexCount);
@@ -209,9 +218,9 @@ void keep(const ImDrawList* drawList, const DrawingKey& key, const DrawListMark&
   copy.lastUse = ++uses;
   copy.vertexCount = vertexCount;
   copy.indexCount = indexCount;
+  copy.firstVertexIndex = mark.vertexIndex;
   std::memcpy(copy.vertices, drawList->VtxBuffer.Data + mark.vertices, sizeof(ImDrawVert) * std::size_t(vertexCount));
-  for (int i = 0; i < indexCount; ++i)
-    copy.indices[i] = ImDrawIdx(drawList->IdxBuffer[mark.indices + i] - mark.vertexIndex);
+  std::memcpy(copy.indices, drawList->IdxBuffer.Data + mark.indices, sizeof(ImDrawIdx) * std::size_t(indexCount));
 }
 
 // Copies the drawing `key` names when one is kept, otherwise draws it with
