@@ -126,9 +126,15 @@ void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colou
   const float redEnd = std::max(needle, redStart);
 
   // The four arcs; with cleared backgrounds each background starts where its
-  // foreground ends.
+  // foreground ends. The gradients' points are worked out only for gradients.
   const ImVec2 scaleStartPoint(C.x + R * -0.70710677f, C.y + R * 0.70710677f);
   const ImVec2 scaleEndPoint(C.x + R * 0.99619466f, C.y + R * 0.0871559f);
+  ImVec2 redStartPoint, normalEndPoint, redEndPoint;
+  if (colours.DrawGradients) {
+    redStartPoint = pointAt(redStart);
+    normalEndPoint = pointAt(normalEnd);
+    redEndPoint = pointAt(redEnd);
+  }
   const bool clear = colours.ClearBackgroundColours;
   struct Arc {
     float from, to;
@@ -138,13 +144,13 @@ void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colou
   };
   const Arc arcs[] = {
       {clear ? normalEnd : scaleStartDegrees, redStart, colours.RPMGauge_NormalRange_Background_Colour,
-       colours.RPMGauge_NormalRange_Background_Colour_GradientEnd, scaleStartPoint, pointAt(redStart)},
+       colours.RPMGauge_NormalRange_Background_Colour_GradientEnd, scaleStartPoint, redStartPoint},
       {scaleStartDegrees, normalEnd, colours.RPMGauge_NormalRange_Foreground_Colour,
-       colours.RPMGauge_NormalRange_Foreground_Colour_GradientEnd, scaleStartPoint, pointAt(normalEnd)},
+       colours.RPMGauge_NormalRange_Foreground_Colour_GradientEnd, scaleStartPoint, normalEndPoint},
       {clear ? redEnd : redStart, scaleEndDegrees, colours.RPMGauge_Redline_Background_Colour,
-       colours.RPMGauge_Redline_Background_Colour_GradientEnd, pointAt(redStart), scaleEndPoint},
+       colours.RPMGauge_Redline_Background_Colour_GradientEnd, redStartPoint, scaleEndPoint},
       {redStart, redEnd, colours.RPMGauge_Redline_Foreground_Colour,
-       colours.RPMGauge_Redline_Foreground_Colour_GradientEnd, pointAt(redStart), pointAt(redEnd)},
+       colours.RPMGauge_Redline_Foreground_Colour_GradientEnd, redStartPoint, redEndPoint},
   };
   const float arcThickness = 0.1f * R;
   for (const Arc& arc : arcs) {
