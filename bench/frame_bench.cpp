@@ -379,10 +379,17 @@ int main(int argc, char** argv) {
               1.0, " x", hudOn.skipped);
   const std::string heaviestName = heaviest ? heaviest->name.substr(std::string("VellmarEd: ").size()) : "";
   printTarget(("heaviest page (" + heaviestName + ") / demo window").c_str(), heaviest != nullptr,
-              heaviest ? medianOf(*heaviest) / medianOf(demo) : 0, 1.2, " x", "no editor page");
+              heaviest ? medianOf(*heaviest) / medianOf(demo) : 0, 1.0, " x", "no editor page");
   printTarget(("ImGui CPU part, " + heaviestName + " / 150 DragFloat").c_str(), heaviest != nullptr,
               heaviest ? median(heaviest->measured.imguiMicroseconds) / median(drag.measured.imguiMicroseconds) : 0,
               1.0, " x", "no editor page");
+  // The HUD's own part of the widget library's CPU time: what the HUD adds to
+  // the hidden menu's frame, beside what the demo window adds to the empty one.
+  const double demoOwnCpu = median(demo.measured.imguiMicroseconds) - median(empty.measured.imguiMicroseconds);
+  const double hudOwnCpu = median(hudOn.measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds);
+  printTarget("ImGui CPU part, HUD on over menu hidden / demo over empty", hudMeasured && demoOwnCpu > 0,
+              hudMeasured && demoOwnCpu > 0 ? hudOwnCpu / demoOwnCpu : 0, 0.5, " x",
+              hudMeasured ? "the demo window adds no CPU time" : hudOn.skipped);
   const State& allocationState = hudMeasured ? hudOn : hidden;
   const double allocationFrames = allocationState.measured.totals.frames > 0 ? allocationState.measured.totals.frames : 1;
   printTarget(hudMeasured ? "own heap allocations per frame, HUD on, menu hidden"
