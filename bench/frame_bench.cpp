@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include "frame_probe.h"
+#include "lap.h"
 #include "quenlock_host.h"
 #include "player_car.h"
 #include "simgame.h"
@@ -46,6 +47,7 @@ constexpr const char* dragFloatsState = "reference: 150 DragFloat";
 constexpr const char* hiddenState = "VellmarEd: menu hidden, HUD off";
 constexpr const char* shownState = "VellmarEd: main window and user guide";
 constexpr const char* hudOnState = "VellmarEd: HUD on, menu hidden";
+constexpr const char* hudDrivingState = "VellmarEd: HUD on, driving, menu hidden";
 
 // Where the pointer rests while frames are measured: over no window.
 constexpr int restX = 1270, restY = 710;
@@ -153,6 +155,18 @@ bool toggleHud() {
   const bool toggled = openPage(hudPage) && click(hudEnabledCheckbox);
   simgame::runOnGameThread([] { showList(false, false); });
   return toggled;
+}
+
+// The HUD while the car drives its lap: engine speed, speed and nitrous move
+// every frame.
+bool startDrivingWithHud() {
+  if (!toggleHud()) return false;
+  simgame::runOnGameThread([] { simgame::lap::setDriving(true); });
+  return true;
+}
+void stopDrivingWithHud() {
+  simgame::runOnGameThread([] { simgame::lap::setDriving(false); });
+  toggleHud();
 }
 
 // [SECTION] States and measurements
@@ -335,6 +349,8 @@ int main(int argc, char** argv) {
   }
   states.push_back({hudOnState, &addOn, toggleHud, [] { toggleHud(); }, {},
                     hasHud ? "" : "this build has no custom HUD"});
+  states.push_back({hudDrivingState, &addOn, startDrivingWithHud, stopDrivingWithHud, {},
+                    hasHud ? "" : "this build has no custom HUD"});
 
   for (int turn = 0; turn < turns; ++turn) {
     for (State& state : states) takeTurn(state, framesPerTurn);
@@ -352,6 +368,7 @@ int main(int argc, char** argv) {
   const State& hidden = named(hiddenState);
   const State& shown = named(shownState);
   const State& hudOn = named(hudOnState);
+  const State& hudDriving = named(hudDrivingState);
   std::printf("frame_bench: %d turns of %d frames per state, one plug-in called at a time; times in us per frame\n"
               "  (median and 99th percentile inside the callbacks; ImGui CPU: median NewFrame to end of Render;\n"
               "  other: the difference of the two medians, the back ends' platform and device work and the\n"
@@ -384,12 +401,17 @@ int main(int argc, char** argv) {
               heaviest ? median(heaviest->measured.imguiMicroseconds) / median(drag.measured.imguiMicroseconds) : 0,
               1.0, " x", "no editor page");
   // The HUD's own part of the widget library's CPU time: what the HUD adds to
-  // the hidden menu's frame, beside what the demo window adds to the empty one.
+  // the hidden menu's frame, beside what the demo window adds to the empty
+  // one; standing still and driving.
   const double demoOwnCpu = median(demo.measured.imguiMicroseconds) - median(empty.measured.imguiMicroseconds);
-  const double hudOwnCpu = median(hudOn.measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds);
-  printTarget("ImGui CPU part, HUD on over menu hidden / demo over empty", hudMeasured && demoOwnCpu > 0,
-              hudMeasured && demoOwnCpu > 0 ? hudOwnCpu / demoOwnCpu : 0, 0.5, " x",
-              hudMeasured ? "the demo window adds no CPU time" : hudOn.skipped);
+  for (const State* hud : {&hudOn, &hudDriving}) {
+    const bool measured = hud->skipped.empty() && demoOwnCpu > 0;
+    const double hudOwnCpu = median(hud->measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds);
+    printTarget(hud == &hudOn ? "ImGui CPU part, HUD on over menu hidden / demo over empty"
+                              : "ImGui CPU part, HUD driving over menu hidden / demo over empty",
+                measured, measured ? hudOwnCpu / demoOwnCpu : 0, 0.5, " x",
+                hud->skipped.empty() ? "the demo window adds no CPU time" : hud->skipped);
+  }
   const State& allocationState = hudMeasured ? hudOn : hidden;
   const double allocationFrames = allocationState.measured.totals.frames > 0 ? allocationState.measured.totals.frames : 1;
   printTarget(hudMeasured ? "own heap allocations per frame, HUD on, menu hidden"
