@@ -20,7 +20,6 @@ void CameraTour::swingTheCamera() {
   setSlider("##CameraHeight", "3.5");
   setSlider("##CameraFOV", "80");
   moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
-  simgame::waitFrames(2);
 }
 
 void LightingTour::letNightFall() {
@@ -31,7 +30,6 @@ void LightingTour::letNightFall() {
   setColour(ambientRow, 26, 30, 60);
   setColour(diffuseRow, 40, 46, 90);
   moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
-  simgame::waitFrames(2);
 }
 
 ProbeHud tourHud() {
@@ -53,8 +51,7 @@ void HudTour::startOnLap() {
 }
 
 void HudTour::moveLapTo(float lapTime) {
-  simgame::runOnGameThread([=] { simgame::lap::setLapTime(lapTime); });
-  simgame::waitFrames(3);
+  simgame::runBeforeNextFrame([=] { simgame::lap::setLapTime(lapTime); });
 }
 
 Region HudTour::hudRegion() {
