@@ -7,6 +7,7 @@
 // [SECTION] Window and input threads (Options::threaded)
 // [SECTION] Game thread
 // [SECTION] Control from other threads
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,8 @@ namespace simgame {
 namespace {
 
 constexpr int framePeriodMs = 10;
+// waitUntil() looks at its condition at least this often.
+constexpr int recheckMs = 20;
 
 // --- [SECTION] Shared state --------------------------------------------------
 
@@ -610,8 +613,11 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
       lock.unlock();
       return condition();
     }
+    // After each frame, and every few milliseconds while the frames are held
+    // up (a message box open in a frame).
     const std::uint64_t frame = shared.frames;
-    shared.changed.wait_until(lock, deadline, [&] { return shared.frames != frame || !shared.loopRunning; });
+    const auto recheck = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(recheckMs));
+    shared.changed.wait_until(lock, recheck, [&] { return shared.frames != frame || !shared.loopRunning; });
   }
   return true;
 }
@@ -626,7 +632,12 @@ void runBeforeNextFrame(const std::function<void()>& work) {
 
 void holdWorldStill(bool still) { worldStill.store(still); }
 
-bool postMessages(const std::vector<Message>& messages, int timeoutMs) {
+namespace {
+
+// Posts the messages and the mark after them, then waits until the window
+// procedure took the mark and, with `frameAfter`, a frame began after that
+// has been presented.
+bool postMarked(const std::vector<Message>& messages, int timeoutMs, bool frameAfter) {
   const HWND target = gameWindow.load();
   if (!target || onGameThread()) return false;
   std::uint64_t mark;
@@ -637,10 +648,22 @@ bool postMessages(const std::vector<Message>& messages, int timeoutMs) {
   for (const Message& m : messages)
     if (!PostMessageA(target, m.message, m.wParam, m.lParam)) return false;
   if (!PostMessageA(target, detail::deliveryMark(), WPARAM(mark), 0)) return false;
-  const auto delivered = [&] { return shared.marksTaken >= mark && shared.frames >= shared.frameAfterMark; };
+  const auto delivered = [&] {
+    return shared.marksTaken >= mark && (!frameAfter || shared.frames >= shared.frameAfterMark);
+  };
   std::unique_lock<std::mutex> lock(shared.mutex);
   shared.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return delivered() || !shared.loopRunning; });
   return delivered();
+}
+
+}  // namespace
+
+bool postMessages(const std::vector<Message>& messages, int timeoutMs) {
+  return postMarked(messages, timeoutMs, true);
+}
+
+bool postMessagesUntilTaken(const std::vector<Message>& messages, int timeoutMs) {
+  return postMarked(messages, timeoutMs, false);
 }
 
 void detail::markTaken(std::uint64_t mark) {

@@ -83,7 +83,8 @@ DWORD gameThreadId();
 // (threaded: and then until an input read began after the last of them).
 std::uint64_t frameCount();
 void waitFrames(int count);
-// Waits until `condition` holds after a frame, up to `timeoutMs`; returns it.
+// Waits until `condition` holds, up to `timeoutMs`; returns it. It is looked
+// at after each frame, and every 20 ms while no frame comes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 // Runs `work` on the game thread between two frames and waits for it; an
 // exception it throws is thrown here. When the loop does not run, `work` runs
@@ -142,6 +143,9 @@ void clearGameMessages();
 // own frames. The game's procedure does not record the mark it posts after
 // them.
 bool postMessages(const std::vector<Message>& messages, int timeoutMs = 10000);
+// The same, but waits only until the window procedure has taken them: while
+// a message box open in a frame holds the frames up.
+bool postMessagesUntilTaken(const std::vector<Message>& messages, int timeoutMs = 10000);
 
 // --- the game's routines -----------------------------------------------------
 // Calls of the pause routine at 0x6050F0 so far.

@@ -104,9 +104,7 @@ TEST_F(CameraPageTest, ABrokenChainShowsItsRedTextWritesNothingAndThePageComesBa
     EXPECT_EQ(drawn("##CameraIndex"), cameraInfoBroken) << c.link;
 
     const GameBytes broken = gameBytes();
-    // What is checked is that nothing happens: ten frames run first.
-    const std::uint64_t frames = simgame::frameCount();
-    ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 10; }));
+    e2e::letFramesRun(10);
     EXPECT_TRUE(gameBytes() == broken) << c.link << ": game memory written while the chain was broken";
     EXPECT_EQ(camera(0).followDistance[0], -12.5f) << c.link << ": the player's edit was undone";
 
@@ -352,9 +350,7 @@ TEST_F(CameraPageTest, ControllerViewSwingsAndPullsTheCameraWithTheStick) {
   EXPECT_EQ(camera(0).followDistance[0], lag0);
   EXPECT_EQ(patchBytes(), patchOff);
   const std::uint32_t reads = joystick::readCount();
-  // What is checked is that no read comes: five frames run first.
-  const std::uint64_t frames = simgame::frameCount();
-  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 5; }));
+  e2e::letFramesRun(5);
   EXPECT_EQ(joystick::readCount(), reads) << "the stick is read with the view off";
   EXPECT_TRUE(drawn("##CameraHorizontalAngle") && drawn("##CameraDistance"));
 }
@@ -391,9 +387,7 @@ TEST_F(CameraPageTest, SpeedFOVWidensWithTheCarsSpeedUpToItsScale) {
   click("Speed FOV");
   EXPECT_EQ(camera(0).fieldOfView[0], 75.0f) << "FOV[0] is not what it was before the effect";
   setCarSpeed(100.0f);
-  // The effect is off: frames at the new speed leave the FOV as it is.
-  const std::uint64_t frames = simgame::frameCount();
-  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 3; }));
+  e2e::letFramesRun(3);  // the effect is off: frames at the new speed leave the FOV
   EXPECT_EQ(camera(0).fieldOfView[0], 75.0f);
   EXPECT_TRUE(drawn("##CameraFOV"));
 }

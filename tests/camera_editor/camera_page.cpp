@@ -1,6 +1,5 @@
 #include "camera_page.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -121,9 +120,7 @@ MessageBoxWatcher::~MessageBoxWatcher() {
 }
 
 bool MessageBoxWatcher::waitForBox(int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!seen.load() && std::chrono::steady_clock::now() < deadline) Sleep(20);
-  if (!seen.load()) return false;
+  if (!simgame::waitUntil([&] { return seen.load(); }, timeoutMs)) return false;
   // The box is gone once the game presents a frame after it again.
   simgame::runBeforeNextFrame([] {});
   return true;

@@ -106,7 +106,9 @@ TEST_F(Dashboard, ChainsReachTheEngineAndTheTankAndBreakAtEachLink) {
 TEST_F(Dashboard, WithoutTheLapNothingMovesTheValues) {
   startGame(false);
   const float speed = floatAt(0x9142C8), ratio = floatAt(engineRecord() + 0x2C);
-  simgame::waitFrames(20);
+  // What is checked is that nothing moves: twenty frames run first.
+  const std::uint64_t frames = simgame::frameCount();
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 20; }));
   EXPECT_EQ(floatAt(0x9142C8), speed) << "the speed moved without a lap";
   EXPECT_EQ(floatAt(engineRecord() + 0x2C), ratio);
   EXPECT_EQ(floatAt(nitrousRecord() + 0xA4), 1.0f);
@@ -118,7 +120,7 @@ TEST_F(Dashboard, TheLapMovesSpeedEngineAndNitrous) {
   int speedChanges = 0, ratioChanges = 0, fillChanges = 0;
   simgame::runOnGameThread([] { simgame::lap::setLapTime(5.5f); });  // towards the boost
   for (int i = 0; i < 40; ++i) {
-    simgame::waitFrames(2);
+    simgame::runBeforeNextFrame([] {});  // a frame between two samples
     float s = 0, r = 0, f = 0;
     simgame::runOnGameThread([&] { s = floatAt(0x9142C8), r = floatAt(engineRecord() + 0x2C), f = floatAt(nitrousRecord() + 0xA4); });
     speedChanges += s != lastSpeed, ratioChanges += r != lastRatio, fillChanges += f != lastFill;
@@ -148,7 +150,9 @@ TEST_F(Dashboard, TheKeyboardDrivesTheCar) {
     std::uint8_t keys[256] = {};
     for (int code : codes) keys[code] = 0x80;
     simgame::setKeyboardState(keys);
-    simgame::waitFrames(30);
+    // The car drives on the keys for thirty frames.
+    const std::uint64_t frames = simgame::frameCount();
+    ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 30; }));
   };
   hold({});
   const std::vector<float> parked = values();

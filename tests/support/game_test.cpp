@@ -150,6 +150,12 @@ ChildRun runChildTest(const std::string& filter, const std::vector<std::pair<std
   return run;
 }
 
+void letFramesRun(int count) {
+  const std::uint64_t target = simgame::frameCount() + std::uint64_t(count);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= target; }))
+      << "the game did not present " << count << " frames";
+}
+
 void removeFolder(const std::string& path) {
   WIN32_FIND_DATAA found;
   const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
@@ -303,6 +309,7 @@ void GameTest::moveMouseTo(float clientX, float clientY) {
   ClientToScreen(window, &point);
   SetCursorPos(point.x, point.y);
   deliver(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(clientX), static_cast<int>(clientY)));
+  waitForTheNextFrame();
 }
 
 void GameTest::click(const std::string& label, const std::string& window) {
