@@ -501,6 +501,42 @@ TEST_F(SimGame, MessagesSentOrPostedToTheWindowReachTheGamesProcedure) {
   EXPECT_TRUE(simgame::waitUntil([] { return sawMessage(WM_APP + 8, 33, 44); }));
 }
 
+// Counts the frames whose callbacks began after the game's procedure took
+// the message WM_APP + 20.
+std::atomic<int> framesAfterMessage{0};
+void __stdcall countFramesAfterMessage(IDirect3DDevice9*) {
+  if (sawMessage(WM_APP + 20, 5, 6)) ++framesAfterMessage;
+}
+
+// postMessages() returns once the game's procedure took the messages and a
+// frame that began after that has run its callbacks; the mark it posts after
+// them is not among the game's messages.
+void expectPostedMessagesToReachAFrame() {
+  addD3D9Extension(0, reinterpret_cast<void*>(countFramesAfterMessage));
+  simgame::clearGameMessages();
+  framesAfterMessage = 0;
+  ASSERT_TRUE(simgame::postMessages({{WM_APP + 21, 1, 2}, {WM_APP + 20, 5, 6}}));
+  EXPECT_GE(framesAfterMessage.load(), 1) << "returned before a frame that began after the message";
+  // Application and registered messages: only the two posted.
+  std::vector<UINT> applications;
+  for (const simgame::Message& m : simgame::gameMessages())
+    if (m.message >= WM_APP) applications.push_back(m.message);
+  EXPECT_EQ(applications, (std::vector<UINT>{WM_APP + 21, WM_APP + 20}));
+
+  simgame::stop();
+  EXPECT_FALSE(simgame::postMessages({{WM_APP + 20, 5, 6}}, 1000)) << "no frame comes after the game has ended";
+}
+
+TEST_F(SimGame, PostedMessagesReachTheNextFrameWithTheGameOnOneThread) {
+  startGame(true);
+  expectPostedMessagesToReachAFrame();
+}
+
+TEST_F(SimGame, PostedMessagesReachTheNextFrameWithTheGameOnThreeThreads) {
+  startGame(true, 640, 360, false, /*threaded=*/true);
+  expectPostedMessagesToReachAFrame();
+}
+
 // [SECTION] The game's threads
 
 TEST_F(SimGame, ThreadedTheWindowTheFramesAndTheInputEachRunOnTheirOwnThread) {
