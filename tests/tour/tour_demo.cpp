@@ -21,7 +21,8 @@ TEST_F(TourCar, MenuThenCarPage) {
   }));
   ASSERT_NO_FATAL_FAILURE(waitForAddOn());
   simgame::car::startRace();
-  ASSERT_TRUE(waitForItem(carpage::pageButton));
+  // The menu complete: its last page's button comes once the world has loaded.
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor"));
   moveMouseTo(900, 500);  // away from the menu, so no widget is hovered
   shot("02-menu.png");
 
