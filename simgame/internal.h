@@ -24,12 +24,17 @@ void recordMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // wParam; the game's procedure hands it to markTaken() (game.cpp).
 UINT deliveryMark();
 void markTaken(std::uint64_t mark);
+// A reset from inside the game's window procedure (resetMessage), on the
+// game thread: before-reset callbacks, Reset, after-reset callbacks.
+void resetFromWindowProcedure();
 
 // --- graphics (graphics.cpp) -------------------------------------------------
 class Graphics {
  public:
   bool create(HWND window, int width, int height);
   void release();
+  // Releases the device and makes a new one for the same window and back buffer.
+  bool recreate();
   IDirect3DDevice9* device() const { return device_; }
   bool usable() const;
   // Reset with the parameters the device was made with, but for the back

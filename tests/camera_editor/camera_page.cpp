@@ -140,10 +140,10 @@ void CameraPageTest::openPage(const simgame::Options& options, const std::option
 }
 
 void CameraPageTest::selectCamera(int index) {
-  simgame::runBeforeNextFrame([index] { simgame::options::record().cameraIndex = index; });
+  simgame::runBeforeNextFrame([index] { simgame::options::record().chaseCamera = index; });
 }
 
-int CameraPageTest::cameraIndex() { return simgame::options::record().cameraIndex; }
+int CameraPageTest::cameraIndex() { return simgame::options::record().chaseCamera; }
 
 std::string CameraPageTest::nameLine() {
   const std::string text = frameText();

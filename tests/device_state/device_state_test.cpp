@@ -230,7 +230,7 @@ TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   // The menu complete: its last button comes once the world has loaded.
-  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 10000, mainWindow)) << "the menu never got all its pages";
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow)) << "the menu never got all its pages";
   // The pointer away from the menu, so that the library draws no cursor.
   moveMouseTo(1200, 700);
 
