@@ -43,8 +43,9 @@ TEST_F(CarPageTest, WithoutACarThePageFallsBackToTheList) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   click(pageButton);
-  EXPECT_TRUE(simgame::waitUntil([&] { return !state().activeMenuItemSet; })) << "the page stayed open without a car";
-  EXPECT_TRUE(drawn(pageButton));
+  // The page closes in one frame and the list is drawn in the next.
+  EXPECT_TRUE(simgame::waitUntil([&] { return !state().activeMenuItemSet && drawn(pageButton); }))
+      << "the page stayed open without a car";
   EXPECT_FALSE(drawn("Mass"));
 
   simgame::car::startRace();
