@@ -31,7 +31,14 @@ std::string withPreference(std::string settings, const std::string& name, bool v
 
 void waitForFilters() {
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::hookHost()->di8ExtensionCount() == 2; }));
-  simgame::waitFrames(2);
+  // A read that began after they were registered has ended.
+  const std::uint64_t reads = simgame::inputReadCount();
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::inputReadCount() >= reads + 2; }));
+}
+
+// Waits until the game's last keyboard read gave `value` for `key`.
+bool gameReadKey(int key, std::uint8_t value) {
+  return simgame::waitUntil([&] { return simgame::lastKeyboardState()[key] == value; });
 }
 
 TEST_F(GameTest, FocusLossPausesTheGameAndTheGameSeesIt) {
@@ -150,22 +157,19 @@ TEST_P(GameThreadsTest, KeyboardStateIsWithheldByTheGamesFlagAndAnotherWindowInF
   keys[0x11] = 0x80;  // DIK_W
   simgame::setKeyboardState(keys);
   moveMouseTo(900, 500);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0x80) << "the game in front, nothing withheld";
+  EXPECT_TRUE(gameReadKey(0x11, 0x80)) << "the game in front, nothing withheld";
 
   auto& inputWithheld = *reinterpret_cast<volatile std::uint8_t*>(0x982C50);
   inputWithheld = 1;
-  simgame::waitFrames(2);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0) << "the game's own flag";
+  EXPECT_TRUE(gameReadKey(0x11, 0)) << "the game's own flag";
   inputWithheld = 0;
-  simgame::waitFrames(2);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0x80);
+  EXPECT_TRUE(gameReadKey(0x11, 0x80));
 
   HWND other = CreateWindowA("STATIC", "another application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
                              nullptr, nullptr, nullptr, nullptr);
   SetForegroundWindow(other);
   ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == other; }));
-  simgame::waitFrames(2);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0) << "another window in front";
+  EXPECT_TRUE(gameReadKey(0x11, 0)) << "another window in front";
   DestroyWindow(other);
 }
 
