@@ -235,7 +235,8 @@ class MessageQueue {
 };
 MessageQueue messageQueue;
 
-// The pointer.
+// [SECTION] The pointer
+// ---------------------------------------------------------------------------
 // The pointer as the window's own messages give it: the last WM_MOUSEMOVE in
 // client coordinates (outside the client area too while the mouse is
 // captured), off the window after WM_MOUSELEAVE and when the window loses the
