@@ -21,7 +21,9 @@
 
 #include <windows.h>
 
+#include "dashboard.h"
 #include "frame_probe.h"
+#include "game_memory.h"
 #include "lap.h"
 #include "quenlock_host.h"
 #include "player_car.h"
@@ -158,14 +160,29 @@ bool toggleHud() {
 }
 
 // The HUD while the car drives its lap: engine speed, speed and nitrous move
-// every frame.
+// every frame. Afterwards the car stands as it stood before, so that the HUD
+// of the standing car is the same picture in every turn.
+struct StandingCar {
+  float revsOfRedline, speed, nitrousFill;
+};
+StandingCar standingCar;
+
 bool startDrivingWithHud() {
   if (!toggleHud()) return false;
-  simgame::runOnGameThread([] { simgame::lap::setDriving(true); });
+  simgame::runOnGameThread([] {
+    standingCar = {simgame::dashboard::engine().revsOfRedline,
+                   simgame::memory::at<float>(simgame::memory::playerCarSpeed), simgame::dashboard::nitrous().fill};
+    simgame::lap::setDriving(true);
+  });
   return true;
 }
 void stopDrivingWithHud() {
-  simgame::runOnGameThread([] { simgame::lap::setDriving(false); });
+  simgame::runOnGameThread([] {
+    simgame::lap::setDriving(false);
+    simgame::dashboard::engine().revsOfRedline = standingCar.revsOfRedline;
+    simgame::memory::at<float>(simgame::memory::playerCarSpeed) = standingCar.speed;
+    simgame::dashboard::nitrous().fill = standingCar.nitrousFill;
+  });
   toggleHud();
 }
 
