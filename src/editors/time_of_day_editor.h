@@ -134,6 +134,7 @@ class TimeOfDayEditor final : public _BaseInGameMenuItem {
  private:
   void drawClockRows();
   void drawChooser();
+  void drawChosenRecordButtons();
   void drawSharing();
   void drawRestoreButton();
   void drawLightingRows();

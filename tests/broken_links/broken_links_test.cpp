@@ -3,6 +3,7 @@
 // keeps running, nothing is written into the records the game let go of, the
 // page says so (or the item draws nothing), and once the link is back the
 // item works on the game's records again.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -181,6 +182,9 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
         cameras::setBrokenLink(c.camera);
         before = bytesOf(regions);
       });
+      // Whichever link is cut, the effects stop, and the game's code gets its
+      // own bytes back at once: button 10 no longer reaches it.
+      std::memcpy(before.back().data(), &camerapage::patchOff, sizeof camerapage::patchOff);
       simgame::waitFrames(3);
       if (putsBack) simgame::runOnGameThread([&] { before = bytesOf(regions); });
       if (pageOpen) {
@@ -208,15 +212,22 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
         EXPECT_TRUE(simgame::waitUntil([&] { return drawn("Save Preset"); })) << where << ": no page";
         EXPECT_EQ(nameLine(), std::string("Camera Name: ") + cameras::startValues(cameraIndex()).title) << where;
       }
-      // The speed FOV follows the speed again: 180 km/h adds half of its
-      // scale of 20, 90 km/h a quarter.
+      // The speed FOV follows the speed again, on the camera's own FOV: 180
+      // km/h adds half of its scale of 20, 90 km/h a quarter. An extra taken
+      // for the camera's own value at the cut would show here.
       {
+        const float base = cameras::startValues(cameraIndex()).fieldOfView[0];
+        float fov = 0.0f;
+        const auto fovIs = [&](float expected) {
+          return simgame::waitUntil([&] {
+            fov = cameras::current()->fieldOfView[0];
+            return std::fabs(fov - expected) < 1e-3f;
+          });
+        };
         setCarSpeed(50.0f);
-        simgame::waitFrames(3);
-        const float fast = cameras::current()->fieldOfView[0];
+        EXPECT_TRUE(fovIs(base + 10.0f)) << where << ": FOV " << fov << " at 180 km/h, camera's own " << base;
         setCarSpeed(25.0f);
-        simgame::waitFrames(3);
-        EXPECT_NEAR(fast - cameras::current()->fieldOfView[0], 5.0f, 1e-3f) << where << ": the speed FOV did not resume";
+        EXPECT_TRUE(fovIs(base + 5.0f)) << where << ": FOV " << fov << " at 90 km/h, camera's own " << base;
       }
       joystick::setState(65535, 50000, 0x200);
       simgame::waitFrames(3);

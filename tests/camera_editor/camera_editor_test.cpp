@@ -162,7 +162,8 @@ TEST_F(CameraPageTest, ATypedCameraIndexIsTruncatedAndThePageFollowsTheNewRecord
     const char* typed;
     int index;
   };
-  const Case cases[] = {{"3.7", 3}, {"5.999", 5}, {"0.5", 0}, {"2", 2}};
+  // Typed beyond the slider's 0 to 6, the index is held to it.
+  const Case cases[] = {{"3.7", 3}, {"5.999", 5}, {"0.5", 0}, {"2", 2}, {"9", 6}, {"-1", 0}};
   float stiffness[cameras::cameraCount];
   for (int i = 0; i < cameras::cameraCount; ++i) stiffness[i] = cameras::startValues(i).springStiffness[0];
   for (const Case& c : cases) {
@@ -408,7 +409,7 @@ TEST_F(CameraPageTest, NitrousWideningIsSetForEachCameraAndFollowsItsSlider) {
       {"12.5", 4095, "NOS FOV Scale: 12.5"},
       {"0.1", 32, "NOS FOV Scale: 0.1"},
       {"-0.1", -32, "NOS FOV Scale: -0.1"},            // toward zero
-      {"1000", 32767, "NOS FOV Scale: 100.0"},         // typed beyond the slider: held to 16 bits
+      {"1000", 9828, "NOS FOV Scale: 30.0"},           // typed beyond the slider: held to its range
       {"-30", -9828, "NOS FOV Scale: -30.0"},
   };
   for (const Case& c : cases) {
@@ -428,6 +429,9 @@ TEST_F(CameraPageTest, NitrousWideningIsSetForEachCameraAndFollowsItsSlider) {
 // Presets
 //-----------------------------------------------------------------------------
 
+// What an active effect adds at the moment of saving is not the camera's
+// own: the values it drives are stored as their bases, so that the next run,
+// with the effect on again, starts where the player set them.
 TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   openPage();
   selectCamera(2);
@@ -459,13 +463,17 @@ TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   EXPECT_EQ(camerapage::elementText(*stored, "NitrousFOVWidening"), "777");
   ChaseCameraRecord inGame;
   simgame::runOnGameThread([&] { inGame = camera(2); });
+  ChaseCameraRecord bases = inGame;
+  for (const camerapage::Pair driven : {camerapage::angle, camerapage::lag, camerapage::fov})
+    pairOf(bases, driven)[0] = pairOf(cameras::startValues(2), driven)[0];
   for (int p = 0; p < camerapage::pairCount; ++p) {
     for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i), pairOf(inGame, camerapage::Pair(p))[i])
+      EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i), pairOf(bases, camerapage::Pair(p))[i])
           << camerapage::pairElements[p] << "[" << i << "]";
   }
-  EXPECT_EQ(camera(2).fieldOfView[0], cameras::startValues(2).fieldOfView[0] + 20.0f) << "no speed FOV offset";
-  EXPECT_NE(camera(2).yawDegrees[0], cameras::startValues(2).yawDegrees[0]) << "no controller view offset";
+  EXPECT_EQ(inGame.fieldOfView[0], cameras::startValues(2).fieldOfView[0] + 20.0f) << "no speed FOV offset";
+  EXPECT_NE(inGame.yawDegrees[0], cameras::startValues(2).yawDegrees[0]) << "no controller view offset";
+  EXPECT_NE(inGame.followDistance[0], cameras::startValues(2).followDistance[0]) << "no controller view offset";
   EXPECT_EQ(camerapage::pairValue(*stored, "FOV", 1), 99.5f);
   EXPECT_EQ(camerapage::elementText(camerapage::elementText(*stored, "Tilting"), "value0"),
             camera(2).rollsWithCar[0] ? "true" : "false");
@@ -482,7 +490,8 @@ const camerapage::StoredCamera nearPreset = {
 TEST_F(CameraPageTest, AStoredPresetIsAppliedOnceWhenItsCameraFirstBecomesCurrent) {
   startGame(camerapage::settingsWithCameras({nearPreset}));
   waitForAddOn();
-  simgame::waitFrames(3);
+  // The editor has taken up camera 0 once its widening is the default.
+  ASSERT_TRUE(simgame::waitUntil([] { return nitrousWidening() == 1638; })) << nitrousWidening();
   // Not current yet: the game's own values, and no preset for camera 0.
   const ChaseCameraRecord gameValues = cameras::startValues(2);
   EXPECT_EQ(std::memcmp(&camera(2), &gameValues, sizeof gameValues), 0);

@@ -267,7 +267,10 @@ TEST_F(CarPageTest, LoadSetsTheSlidersAndTheCarAndUpdateStoresThem) {
   EXPECT_EQ(carpage::elementValue(*other, "Mass"), drift.mass) << "Update changed another preset";
 }
 
-TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
+// After a deletion the values on the page are no remaining preset's: the
+// chooser shows the first one, and "Update" is offered only once the player
+// has loaded one.
+TEST_F(CarPageTest, DeletingSelectsTheFirstRemainingPresetAndLeavesNoneActiveUntilOneIsLoaded) {
   openPage(carpage::settingsWithPresets({alpha, beta, gamma}));
   choosePreset("Beta");
   click("Load");
@@ -277,8 +280,8 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
   struct Case {
     const char* chosen;  // null: delete what the chooser shows
     const char* deleted;
-    const char* nowActive;  // null: nothing left
-    float nowLoaded;        // the mass "Load" gives afterwards
+    const char* nowSelected;  // null: nothing left
+    float nowLoaded;          // the mass "Load" gives afterwards
   };
   const Case cases[] = {
       {"Gamma", "Gamma", "Alpha", alpha.mass},  // not the active one
@@ -293,10 +296,11 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
     const std::string file = readSettingsFile();
     EXPECT_FALSE(presetInFile(file, c.deleted)) << c.deleted << " is still stored";
     EXPECT_EQ(presetCount(file), remaining) << "after deleting " << c.deleted;
-    if (c.nowActive) {
-      EXPECT_TRUE(drawn(std::string("Update '") + c.nowActive + "'")) << "after deleting " << c.deleted;
+    EXPECT_FALSE(anyUpdateButton(items())) << "an active preset after deleting " << c.deleted;
+    if (c.nowSelected) {
       click("Load");
-      EXPECT_EQ(car().mass, c.nowLoaded) << "the chooser does not show " << c.nowActive;
+      EXPECT_EQ(car().mass, c.nowLoaded) << "the chooser does not show " << c.nowSelected;
+      EXPECT_TRUE(waitForItem(std::string("Update '") + c.nowSelected + "'")) << "after loading " << c.nowSelected;
     }
   }
   const std::vector<ProbeItem> last = items();
@@ -304,6 +308,32 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
   EXPECT_FALSE(chooser());
   EXPECT_FALSE(drawn("Load") || drawn("Delete")) << "an Actions line without presets";
   EXPECT_GT(redPixelsInPanel(), 20) << "no red \"None.\"";
+}
+
+TEST_F(CarPageTest, AfterDeletingTheLoadedPresetNoClickOverwritesAnotherWithItsValues) {
+  openPage();
+  setSlider("Mass", "1500");
+  createPreset("A");
+  setSlider("Mass", "800");
+  createPreset("B");
+  choosePreset("A");
+  click("Load");
+  ASSERT_EQ(car().Mass, 1500.0f);
+  click("Delete");
+  // A's values are on the page, and B is what the chooser shows.
+  EXPECT_FALSE(anyUpdateButton(items())) << "Update is offered for a preset whose values are not on the page";
+  EXPECT_FALSE(presetInFile(readSettingsFile(), "A"));
+  const std::optional<std::string> b = presetInFile(readSettingsFile(), "B");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(carpage::elementValue(*b, "Mass"), 800.0f);
+
+  // Loading B makes it active again, and Update then stores the page's values.
+  click("Load");
+  ASSERT_TRUE(waitForItem("Update 'B'"));
+  EXPECT_EQ(car().Mass, 800.0f);
+  setSlider("Mass", "900");
+  click("Update 'B'");
+  EXPECT_EQ(carpage::elementValue(*presetInFile(readSettingsFile(), "B"), "Mass"), 900.0f);
 }
 
 //-----------------------------------------------------------------------------
