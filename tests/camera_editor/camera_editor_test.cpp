@@ -464,8 +464,9 @@ TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   ChaseCameraRecord inGame;
   simgame::runOnGameThread([&] { inGame = camera(2); });
   ChaseCameraRecord bases = inGame;
+  ChaseCameraRecord start = cameras::startValues(2);
   for (const camerapage::Pair driven : {camerapage::angle, camerapage::lag, camerapage::fov})
-    pairOf(bases, driven)[0] = pairOf(cameras::startValues(2), driven)[0];
+    pairOf(bases, driven)[0] = pairOf(start, driven)[0];
   for (int p = 0; p < camerapage::pairCount; ++p) {
     for (int i = 0; i < 2; ++i)
       EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i), pairOf(bases, camerapage::Pair(p))[i])
