@@ -424,6 +424,29 @@ TEST_F(LightingPageTest, ACutChainOrAMissingRecordShowsTheIssueWritesNothingAndT
   }
 }
 
+// The chooser may offer an entry whose record the game has emptied: chosen,
+// it shows the issue and nothing of the record until the record is back.
+TEST_F(LightingPageTest, ChoosingALightingWhoseRecordTheGameEmptiedShowsTheIssueUntilItIsBack) {
+  openLightingPage();
+  stopClock();
+  const int emptied = otherSlot;
+  const int set = daylight::slots[emptied].set;
+  simgame::runOnGameThread([&] { daylight::setSlotEmpty(emptied, true); });
+  chooseLighting(lightingpage::keyName(daylight::slots[emptied].key));
+  EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(lightingIssue) != std::string::npos; }))
+      << frameText();
+  EXPECT_FALSE(drawn("##FogDistanceScale"));
+  EXPECT_FALSE(drawn("Set active"));
+  expectGameRuns("an emptied lighting chosen");
+
+  simgame::runOnGameThread([&] { daylight::setSlotEmpty(emptied, false); });
+  ASSERT_TRUE(simgame::waitUntil([&] { return drawn("##FogDistanceScale") && drawn("Set active"); }))
+      << "the page did not come back";
+  setSlider("##FogDistanceScale", "321");
+  EXPECT_EQ(lightingpage::lightingOf(lightingpage::gameRecord(set)).block[80 / 4], 321.0f)
+      << "the page does not edit the chosen record";
+}
+
 TEST_F(LightingPageTest, ARecordMissingFromTheTableIsLeftAloneByOverrideAndRestore) {
   openLightingPage();
   stopClock();
