@@ -64,9 +64,13 @@ auto heldToRange(float minimum, float maximum) {
   return [minimum, maximum](float* edited, const float*) { edited[0] = heldTo(edited[0], minimum, maximum); };
 }
 
-// What ColorEdit4 writes back for a component that the edit did not move: the
-// component rounded to its 0..255 step.
-bool movedByEdit(float edited, float before) { return std::fabs(edited - before) > 0.5f / 255.0f; }
+// A colour component as ColorEdit4's 0..255 fields show it, rounded as the
+// widget rounds it.
+int colourStep(float component) { return int(component * 255.0f + (component >= 0.0f ? 0.5f : -0.5f)); }
+
+// ColorEdit4 writes every component back as its step over 255; a component
+// whose step the edit did not change was not moved.
+bool movedByEdit(float edited, float before) { return colourStep(edited) != colourStep(before); }
 
 }  // namespace
 
