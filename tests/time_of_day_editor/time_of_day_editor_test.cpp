@@ -243,8 +243,8 @@ TEST_F(LightingPageTest, TheClockRowsWriteTheTimeOfDayObject) {
     simgame::runOnGameThread([&] { stored = c.stored(daylight::clock()); });
     EXPECT_EQ(stored, c.expected) << c.widget << " typed " << c.typed;
   }
-  // The page writes the angles back on every draw: 1.5707964 shows as 90 and
-  // so stays what it is.
+  // Drawn on, the page leaves the angle the player set as it is: 1.5707964
+  // shows as 90 and stays what it is.
   simgame::waitFrames(20);
   float after = 0.0f;
   simgame::runOnGameThread([&] { after = pitch(daylight::clock()); });
