@@ -249,6 +249,17 @@ TEST_F(LightingPageTest, TheClockRowsWriteTheTimeOfDayObject) {
   float after = 0.0f;
   simgame::runOnGameThread([&] { after = pitch(daylight::clock()); });
   EXPECT_EQ(after, 1.5707964f);
+
+  // The game's own values reach the game unchanged however the rows show
+  // them: a rate beyond a float's whole numbers, an angle whose trip through
+  // degrees would land one step away.
+  simgame::runOnGameThread([] {
+    daylight::clock().clockRate = 16777217;
+    daylight::clock().sunYaw = 0.6f;
+  });
+  const bool rewritten = simgame::waitUntil(
+      [] { return daylight::clock().clockRate != 16777217 || daylight::clock().sunYaw != 0.6f; }, 1500);
+  EXPECT_FALSE(rewritten) << "rate " << daylight::clock().clockRate << ", Y-axis orbit " << daylight::clock().sunYaw;
 }
 
 // The values block of the record the page shows at start.
