@@ -365,16 +365,16 @@ void CameraEditor::drawPage() {
 }
 
 // The game's index as a float slider; a typed value is truncated when it is
-// written back, and a change makes the editor take up the new camera.
+// written back, and a change makes the editor take up the new camera at
+// once, as a camera change the game makes does.
 void CameraEditor::drawCameraIndex() {
   ImGui::TextWrapped("Camera Index");
   ImGui::SameLine();
   float index = float(*cameraIndexPtr);
   if (!valueSlider("##CameraIndex", &index, 0.0f, 6.0f, "%.0f")) return;
   *cameraIndexPtr = truncatedTo<std::int32_t>(index);
-  lastCameraIndex = -1;
-  cameraInfo = resolveCameraInfo();
-  if (cameraInfo != nullptr) currentState = &cameraStates[cameraInfo];
+  lastCameraIndex = *cameraIndexPtr;
+  takeUpRecord(resolveCameraInfo());
 }
 
 // With a chain broken, put back only what an active effect displaced, so that

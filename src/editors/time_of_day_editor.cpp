@@ -98,14 +98,12 @@ void rowLabel(const char* label) {
 }
 
 // The orbit angle in radians as whole degrees on a slider; the player's edit
-// is written back in radians. The first product is rounded to float before
-// the second factor: x87 code would otherwise keep it at extended precision.
+// is written back in radians.
 void orbitRow(const char* label, const char* id, float& radians) {
   rowLabel(label);
   float degrees = radians * degreesPerRadian;
   if (!valueSlider(id, &degrees, -360.0f, 360.0f, "%.0f deg")) return;
-  const volatile float turns = degrees * fullTurnRadians;
-  radians = turns * oneOver360;
+  radians = orbitRadians(degrees);
 }
 
 //-----------------------------------------------------------------------------
@@ -230,6 +228,13 @@ bool tableStillReachable() {
 
 std::vector<GameLightingTableEntry*>& lightingEntries = *new std::vector<GameLightingTableEntry*>;
 std::vector<LightingSnapshot>& defaultLightings = *new std::vector<LightingSnapshot>;
+
+// The stored product rounds to float: x87 code would otherwise carry it to
+// the second factor at the unit's precision.
+float orbitRadians(float degrees) {
+  const volatile float turns = degrees * fullTurnRadians;
+  return turns * oneOver360;
+}
 
 void copyLightingData(GameTimeOfDayLightingData* destination, const GameTimeOfDayLightingData* source) {
   const std::size_t coloursAndScales = offsetof(Data, untouched100);  // bytes 0 to 99
