@@ -104,11 +104,9 @@ TEST_F(LightingPageTest, TheGameKeepsItsLightingTableBehindTheClockAndRunsTheClo
 
 TEST_F(LightingPageTest, TheItemWaitsForTheWorldWhileTheOthersWork) {
   simgame::Options options;
-  options.pluginFolder = e2e::pluginFolder("test");
   options.worldLoadDelayMs = 3000;
-  startGame(options, e2e::settingsDocument(false));
-  waitForAddOn();
-  ASSERT_TRUE(waitForItem("Car Configurator")) << "the first item waits for the world too";
+  startWorld(options);
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(daylight::worldLoaded()) << "the world loaded before its delay";
   EXPECT_FALSE(drawn(pageButton)) << "a button before the game's data exists";
   simgame::car::startRace();
@@ -127,11 +125,9 @@ TEST_F(LightingPageTest, TheItemWaitsForTheWorldWhileTheOthersWork) {
 // itself up once the end is written.
 TEST_F(LightingPageTest, ATableWithoutItsEndIsNotReadPastAndTheItemWaitsForIt) {
   simgame::Options options;
-  options.pluginFolder = e2e::pluginFolder("test");
   options.lightingTableWithoutEnd = true;
-  startGame(options, e2e::settingsDocument(false));
-  waitForAddOn();
-  ASSERT_TRUE(waitForItem("Car Configurator"));
+  startWorld(options);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(daylight::worldLoaded());
   EXPECT_FALSE(simgame::waitUntil([&] { return drawn(pageButton); }, 2000)) << "set up from a table without its end";
   const std::uint64_t frames = simgame::frameCount();
@@ -146,11 +142,9 @@ TEST_F(LightingPageTest, ATableWithoutItsEndIsNotReadPastAndTheItemWaitsForIt) {
 
 TEST_F(LightingPageTest, WithoutAWorldTheGameRunsOnAndTheItemNeverShows) {
   simgame::Options options;
-  options.pluginFolder = e2e::pluginFolder("test");
   options.worldNeverLoads = true;
-  startGame(options, e2e::settingsDocument(false));
-  waitForAddOn();
-  ASSERT_TRUE(waitForItem("Car Configurator"));
+  startWorld(options);
+  if (HasFatalFailure()) return;
   const std::uint64_t frames = simgame::frameCount();
   EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 200; }, 30000)) << "the game stopped";
   EXPECT_TRUE(simgame::running());
