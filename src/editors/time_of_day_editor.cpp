@@ -314,12 +314,14 @@ bool TimeOfDayEditor::displayMenu() {
   drawClockRows();
   ImGui::Separator();
   selectedLighting = nullptr;
-  if (tableStillReachable()) selectEntry(selectedLightingIndex);
-  if (selectedLighting == nullptr) {
+  if (!tableStillReachable()) {
     ImGui::Text("%s", lightingIssueText);
     return true;
   }
-  // The chooser may pick an entry whose record the game has emptied.
+  selectEntry(selectedLightingIndex);
+  // The chosen entry's record may be one the game has emptied, before the
+  // chooser or by its choice: the chooser stays, so that another lighting can
+  // be chosen, and nothing of the empty one is drawn.
   drawChooser();
   if (selectedLighting == nullptr) {
     ImGui::Text("%s", lightingIssueText);

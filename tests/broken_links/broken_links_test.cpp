@@ -403,8 +403,8 @@ TEST_F(LightingPageTest, ACutChainOrAMissingRecordShowsTheIssueWritesNothingAndT
       after = bytesOf(regions);
       daylight::clock().clockRate = 0;
     });
-    // With the clock there, its rows write it back: that is the clock's own
-    // object, still the game's.
+    // With the clock there, the game moves it on at its rate: that object
+    // is still the game's, and its region changes by the game's own hand.
     std::vector<Region> compared = regions;
     if (c.clockRowsShown) {
       compared.erase(compared.begin());
@@ -427,19 +427,32 @@ TEST_F(LightingPageTest, ACutChainOrAMissingRecordShowsTheIssueWritesNothingAndT
 }
 
 // The chooser may offer an entry whose record the game has emptied: chosen,
-// it shows the issue and nothing of the record until the record is back.
+// it shows the issue and nothing of the record until the record is back, and
+// the chooser stays for another lighting.
 TEST_F(LightingPageTest, ChoosingALightingWhoseRecordTheGameEmptiedShowsTheIssueUntilItIsBack) {
   openLightingPage();
   stopClock();
   const int emptied = otherSlot;
   const int set = daylight::slots[emptied].set;
+  const auto chooseEmptied = [&] {
+    chooseLighting(lightingpage::keyName(daylight::slots[emptied].key));
+    EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(lightingIssue) != std::string::npos; }))
+        << frameText();
+    EXPECT_FALSE(drawn("##FogDistanceScale"));
+    EXPECT_FALSE(drawn("Set active"));
+    EXPECT_TRUE(lightingChooser()) << "no chooser beside the issue";
+  };
   simgame::runOnGameThread([&] { daylight::setSlotEmpty(emptied, true); });
-  chooseLighting(lightingpage::keyName(daylight::slots[emptied].key));
-  EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(lightingIssue) != std::string::npos; }))
-      << frameText();
-  EXPECT_FALSE(drawn("##FogDistanceScale"));
-  EXPECT_FALSE(drawn("Set active"));
+  chooseEmptied();
   expectGameRuns("an emptied lighting chosen");
+
+  // Another lighting chosen meanwhile is shown and edited as ever.
+  chooseLighting(lightingpage::keyName(daylight::slots[startSlot].key));
+  ASSERT_TRUE(simgame::waitUntil([&] { return drawn("##FogDistanceScale") && drawn("Set active"); }))
+      << "the other lighting is not shown";
+  setSlider("##FogDistanceScale", "123");
+  EXPECT_EQ(lightingpage::lightingOf(lightingpage::gameRecord(daylight::slots[startSlot].set)).block[80 / 4], 123.0f);
+  chooseEmptied();
 
   simgame::runOnGameThread([&] { daylight::setSlotEmpty(emptied, false); });
   ASSERT_TRUE(simgame::waitUntil([&] { return drawn("##FogDistanceScale") && drawn("Set active"); }))
