@@ -166,16 +166,14 @@ void PresetsPanel::drawChooserAndActions() {
     hasActivePreset = true;
   }
   verticalSeparator();
+  // After a deletion the chooser takes the first remaining preset, and no
+  // preset is active, so "Update" offers to overwrite none with values that
+  // are not its own until the player loads one.
   if (ImGui::Button("Delete")) {
-    if (deletePreset(&selectedPreset, &selectedPresetName)) {
-      // The chooser follows the owner's new active preset.
-      selectedPreset = *activePresetSlot;
-      selectedPresetName = *activePresetNameSlot;
-    } else {
-      selectedPreset = nullptr;
-      selectedPresetName = nullptr;
-      hasActivePreset = false;
-    }
+    deletePreset(&selectedPreset, &selectedPresetName);
+    selectedPreset = nullptr;
+    selectedPresetName = nullptr;
+    hasActivePreset = false;
   }
 }
 
