@@ -10,7 +10,9 @@
 #include "hud/hud_draw_list.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "overlay/font_scale.h"
 #include "overlay/overlay.h"
+#include "overlay/window_place.h"
 #include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
@@ -32,14 +34,18 @@ constexpr float degreesToRadians = 0.01745329f;
 // The scale maps engine speeds 0 to 9000 onto 135 to 365 degrees.
 constexpr float scaleStartDegrees = 135.0f;
 constexpr float scaleEndDegrees = 365.0f;
-constexpr float scaleTopEngineSpeed = 9000.0f;
 constexpr float degreesPerEngineSpeed = 0.025555556f;
 constexpr int arcSegments = 32;
 constexpr int nitrousSteps = 229;
 constexpr float milesPerHourPerMetrePerSecond = 2.23694f;
 constexpr float kilometresPerHourPerMetrePerSecond = 3.6f;
-// Pixels between the HUD and the lower right corner where it first shows.
+// The HUD first shows this many pixels from the display's lower right corner.
 constexpr float hudCornerMargin = 24.0f;
+// The HUD's window: never focused and never brought to the front on its own,
+// since focusing a window closes the menu's popups and ends its text input.
+constexpr ImGuiWindowFlags hudWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                           ImGuiWindowFlags_NoFocusOnAppearing |
+                                           ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 // Recomputed by every drawn frame.
 float hudScale = 1.0f;
@@ -48,7 +54,12 @@ char paddedText[32];
 char valueText[32];
 char unitText[8];
 
-float angleOf(float engineSpeed) { return engineSpeed * degreesPerEngineSpeed + scaleStartDegrees; }
+CornerPlace hudPlace(ImVec2(1.0f, 1.0f), ImVec2(hudCornerMargin, hudCornerMargin));
+
+// The angle of an engine speed on the scale, held to the scale's ends.
+float angleOf(float engineSpeed) {
+  return std::clamp(engineSpeed * degreesPerEngineSpeed + scaleStartDegrees, scaleStartDegrees, scaleEndDegrees);
+}
 
 ImU32 packed(const ImVec4& colour) { return ImGui::ColorConvertFloat4ToU32(colour); }
 
@@ -69,24 +80,24 @@ int readSpeedUnit() {
   return record ? record->speedUnit : 2;
 }
 
-// The nitrous fill; false when its record cannot be reached.
+// The nitrous fill; false when its record cannot be reached or holds no
+// number.
 bool readNitrousLevel(float& level) {
   const std::uintptr_t slot = Memory::readPointer(nitrousRootRelative, false, 2, nitrousHolderOffset, nitrousRecordOffset);
   if (slot == 0) return false;
   const auto* record = *reinterpret_cast<const NitrousRecord* const*>(slot);
   if (record == nullptr) return false;
   level = record->NitrousLevel;
-  return true;
+  return !std::isnan(level);
 }
 
 void setHUDScale() {
   RECT client = {};
   GetClientRect(windowHandle, &client);
-  hudScale = std::max(0.6f, float(client.right - client.left) * 0.00078125f);
+  hudScale = hudScaleForClient(client.right - client.left, client.bottom - client.top);
   gaugeRadius = 90.0f * hudScale;
-  ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
-  fonts[hudSmallFont]->Scale = 0.8f * hudScale;
-  fonts[hudLargeFont]->Scale = 0.8f * hudScale;
+  setFontTextScale(hudSmallFont, hudFontScaleFor(hudScale));
+  setFontTextScale(hudLargeFont, hudFontScaleFor(hudScale));
 }
 
 // Turns every vertex from `firstVertex` on by `angle` radians about `centre`.
@@ -106,53 +117,17 @@ void textRightAligned(const char* text, float rightX, float top, const ImVec4& c
   ImGui::TextColored(colour, "%s", text);
 }
 
-}  // namespace
-
-//-----------------------------------------------------------------------------
-// [SECTION] Frame
-//-----------------------------------------------------------------------------
-
-void CustomHUD::onFrame() {
-  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
-  const EngineRecord* engine = readEngineRecord();
-  if (engine == nullptr) return;
-
-  setHUDScale();
-  // The HUD first shows in the lower right corner, clear of the menu; from
-  // then on it stays where the player drags it.
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x - hudCornerMargin, display.y - hudCornerMargin), ImGuiCond_FirstUseEver,
-                          ImVec2(1.0f, 1.0f));
-  ImGui::SetNextWindowBgAlpha(0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##HUD", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
-    drawGauges(*engine);
-  ImGui::End();
-  ImGui::PopStyleVar();
-}
-
-void CustomHUD::drawGauges(const EngineRecord& engine) {
-  ImDrawList* drawList = ImGui::GetWindowDrawList();
-  const Settings::HUDColourPreset& colours = currentColours;
-  const float R = gaugeRadius;
-  const ImVec2 cursor = ImGui::GetCursorScreenPos();
-  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
-  const ImVec2 C(O.x + R, O.y + R);
+// The tachometer: four arcs about C with radius R and the needle, for the
+// needle's and the redline's angles on the scale.
+void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colours, const ImVec2& C, float R,
+                    float needle, float redStart) {
   const auto pointAt = [&](float degrees) {
     const float a = degrees * degreesToRadians;
     return ImVec2(C.x + R * std::cos(a), C.y + R * std::sin(a));
   };
-
-  // Engine speed and the scale's angles, in degrees.
-  const float redline = engine.RedlineEngineSpeed;
-  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
-  const float needle = angleOf(rpm);
-  const float redStart = angleOf(redline);
   const float normalEnd = std::min(needle, redStart);
-  // A redline at or past the top of the scale leaves no red range to fill.
-  float redEnd = redStart;
-  if (redline < scaleTopEngineSpeed)
-    redEnd += std::max(0.0f, rpm - redline) / (scaleTopEngineSpeed - redline) * (scaleEndDegrees - redStart);
+  // The red range fills from the redline up to the engine speed.
+  const float redEnd = std::max(needle, redStart);
 
   // The four arcs; with cleared backgrounds each background starts where its
   // foreground ends.
@@ -193,10 +168,53 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   drawList->AddTriangleFilled(ImVec2(C.x + 0.25f * R, C.y - 0.05f * R), ImVec2(C.x + R, C.y),
                               ImVec2(C.x + 0.25f * R, C.y + 0.05f * R), packed(colours.RPMGauge_Needle_Foreground_Colour));
   rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame
+//-----------------------------------------------------------------------------
+
+void CustomHUD::onFrame() {
+  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
+  const EngineRecord* engine = readEngineRecord();
+  if (engine == nullptr) return;
+
+  setHUDScale();
+  // The HUD first shows in the lower right corner, clear of the menu; it
+  // keeps its distance from the corner the player drags it nearest to.
+  hudPlace.beforeBegin("##HUD");
+  ImGui::SetNextWindowBgAlpha(0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin("##HUD", nullptr, hudWindowFlags)) {
+    keepWindowInsideDisplay();
+    drawGauges(*engine);
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+void CustomHUD::drawGauges(const EngineRecord& engine) {
+  ImDrawList* drawList = ImGui::GetWindowDrawList();
+  const Settings::HUDColourPreset& colours = currentColours;
+  const float R = gaugeRadius;
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
+  const ImVec2 C(O.x + R, O.y + R);
+
+  // Engine speed and the scale's angles, in degrees. A value the game holds
+  // that is no number for a moment leaves the tachometer out.
+  const float redline = engine.RedlineEngineSpeed;
+  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
+  if (std::isfinite(rpm) && std::isfinite(redline)) drawTachometer(drawList, colours, C, R, angleOf(rpm), angleOf(redline));
 
   // The speed: leading zeros in the filler colour under the value, the unit
   // above it. These texts are the window's only widgets and size it.
-  float speed = *reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed);
+  // The game may hold a negative speed for a moment (reversing, a bump):
+  // the display shows how fast the car goes, and 0 for no number at all.
+  float speed = std::fabs(*reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed));
+  if (!std::isfinite(speed)) speed = 0.0f;
   const int unit = readSpeedUnit();
   if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
   if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
@@ -212,10 +230,11 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
   ImGui::PopFont();
 
-  // The nitrous bar; none at all while the nitrous record cannot be reached.
+  // The nitrous bar, for a level held to empty and full; none at all while
+  // the nitrous record cannot be reached.
   float level = 0.0f;
   if (readNitrousLevel(level)) {
-    const int steps = int(std::lround(level * float(nitrousSteps)));
+    const int steps = int(std::lround(std::clamp(level, 0.0f, 1.0f) * float(nitrousSteps)));
     const float radius = 1.125f * R;
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R, steps, nitrousSteps);
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0, steps);

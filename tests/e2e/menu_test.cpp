@@ -1,5 +1,6 @@
 // The main window and the user guide over the running game, the Insert key,
 // the font scale, and the overlay across device resets and WM_QUIT.
+#include <cmath>
 #include <string>
 
 #include "game_test.h"
@@ -97,6 +98,7 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
   };
   const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {3840, 2.0f}};
   HWND window = simgame::window();
+  const ProbeState atStart = state();
   for (const Case& c : cases) {
     simgame::runOnGameThread([&] {
       RECT frame = {0, 0, c.width, 600};
@@ -110,7 +112,17 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
     simgame::waitFrames(3);
     const ProbeState s = state();
     for (int font = 0; font < 3; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], c.scale) << c.width << ", font " << font;
-    for (int font = 3; font < 5; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], 1.0f) << c.width << ", HUD font " << font;
+    for (int font = 3; font < 5; ++font)
+      EXPECT_FLOAT_EQ(s.fontScales[font], atStart.fontScales[font]) << c.width << ", HUD font " << font;
+    // Once the size has settled, the atlas holds the menu fonts at the size
+    // they are drawn at.
+    const float tableSizes[3] = {21.0f, 64.0f, 64.0f};
+    EXPECT_TRUE(simgame::waitUntil([&] {
+      const ProbeState now = state();
+      for (int font = 0; font < 3; ++font)
+        if (std::fabs(now.fontBakedSizes[font] - tableSizes[font] * c.scale) > 0.01f) return false;
+      return true;
+    })) << c.width << ": the fonts are not baked for the scale";
   }
 }
 
