@@ -46,6 +46,8 @@ class EverySize : public ScreenSizeTest, public ::testing::WithParamInterface<Si
     }
     const std::uint32_t lowestId = lowest->id;
     if (lowest->maxY <= menu->maxY + 0.5f) return;
+    const std::optional<ProbeItem> backAtTop = findItem("< Back");
+    ASSERT_TRUE(backAtTop) << page.button;
 
     // The mouse over the window's left padding, where no widget is, then the
     // wheel turned well past the page's end.
@@ -59,7 +61,7 @@ class EverySize : public ScreenSizeTest, public ::testing::WithParamInterface<Si
     PostMessageA(simgame::window(), WM_MOUSEWHEEL, MAKEWPARAM(0, 40 * WHEEL_DELTA), MAKELPARAM(at.x, at.y));
     ASSERT_TRUE(simgame::waitUntil([&] {
       const std::optional<ProbeItem> back = findItem("< Back");
-      return back && itemInsideMenu(back->id);
+      return back && back->minY == backAtTop->minY;
     })) << page.button << ": cannot scroll back to the top";
   }
 
