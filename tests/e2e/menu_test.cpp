@@ -49,6 +49,11 @@ TEST_F(GameTest, LaterRunsShowOnlyTheMainWindow) {
 TEST_F(GameTest, TheGuidesCloseButtonHidesItForTheRun) {
   startGame();
   waitForAddOn();
+  // The guide first shows once the menu has its size, beside it.
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    const auto guide = findItem("#WINDOW", userGuide), menu = findItem("#WINDOW", mainWindow);
+    return guide && menu && guide->minX >= menu->maxX;
+  })) << "the guide is not beside the menu";
   click("#CLOSE", userGuide);
   EXPECT_FALSE(state().showUserGuide);
   EXPECT_FALSE(windowDrawn(userGuide));
