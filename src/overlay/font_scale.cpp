@@ -82,3 +82,10 @@ bool rebakeFontsWhenSettled(float secondsSinceLastFrame) {
   io.FontDefault = io.Fonts->Fonts[defaultFont];
   return true;
 }
+
+void releaseAtlasColourCopy() {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (atlas.TexPixelsRGBA32 == nullptr || atlas.TexID == nullptr) return;
+  ImGui::MemFree(atlas.TexPixelsRGBA32);
+  atlas.TexPixelsRGBA32 = nullptr;
+}

@@ -327,6 +327,7 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   ImGui_ImplDX9_NewFrame();
+  releaseAtlasColourCopy();
   if (isMainWindowVisible.load()) {
     ImGui_ImplWin32_NewFrame();
   } else {
@@ -352,7 +353,10 @@ void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   if (scope.nested()) return;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
-    if (isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
+    if (isImGuiInitialized.load()) {
+      ImGui_ImplDX9_CreateDeviceObjects();
+      releaseAtlasColourCopy();
+    }
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback
