@@ -116,6 +116,7 @@ TEST_P(EverySize, EveryPageAndTheHudFitTheDisplay) {
   ASSERT_TRUE(simgame::waitUntil([&] { return !windowRect("User Guide"); })) << "the user guide stays";
 
   expectHudAtItsCorner("at start");
+  std::vector<std::string> presetRegions;
   for (const Page& page : pages) {
     ASSERT_NO_FATAL_FAILURE(openPage(page));
     if (std::string(page.marker) == "Advanced options") {
@@ -123,8 +124,13 @@ TEST_P(EverySize, EveryPageAndTheHudFitTheDisplay) {
       ASSERT_TRUE(waitForItem("TILTING[1]")) << "the advanced rows did not open";
     }
     ASSERT_NO_FATAL_FAILURE(expectEveryItemReachable(page));
-    if (page.hasPresets) expectPresetsPanelWhole(page);
+    if (page.hasPresets) {
+      expectPresetsPanelWhole(page);
+      if (const std::optional<ProbeItem> load = findItem("Load")) presetRegions.push_back(load->window);
+    }
   }
+  ASSERT_EQ(presetRegions.size(), 2u);
+  EXPECT_NE(presetRegions[0], presetRegions[1]) << "the car and HUD pages share one presets region and its scroll";
 
   // The window shrinks and grows back: the HUD keeps its corner, inside.
   const Size other = size.width == 800 ? Size{1280, 720} : Size{800, 600};
@@ -177,6 +183,46 @@ TEST_F(ScreenSizeTest, AnOverlayRebuiltWithoutRoomPlacesEverythingOnceThereIsRoo
   }
 }
 
+// [SECTION] The corner the player chose
+
+// Dragged near a corner, the HUD keeps its distance from that corner when the
+// window grows and when it shrinks back.
+TEST_F(ScreenSizeTest, TheHudKeepsTheCornerThePlayerDraggedItNearest) {
+  ASSERT_NO_FATAL_FAILURE(startAt({1280, 720}));
+  ASSERT_TRUE(waitForItem("#WINDOW", 10000, "##HUD"));
+  const Rect first = *windowRect("##HUD");
+  const float w = first.maxX - first.minX, h = first.maxY - first.minY;
+  struct Case {
+    const char* name;
+    float x, y;            // where the HUD's top left is dragged at 1280 x 720
+    bool right, bottom;    // the corner it is then nearest to
+    float gapX, gapY;      // its distance from that corner's edges
+  };
+  // The top left last: there the HUD lies under the menu, which would take
+  // the next drag.
+  const Case cases[] = {
+      {"lower right", 1280 - w - 70, 720 - h - 80, true, true, 70, 80},
+      {"lower left", 40, 720 - h - 60, false, true, 40, 60},
+      {"upper right", 1280 - w - 50, 30, true, false, 50, 30},
+      {"upper left", 40, 30, false, false, 40, 30},
+  };
+  const auto atItsCorner = [&](const Case& c, const Rect& screen) {
+    const std::optional<Rect> hud = windowRect("##HUD");
+    if (!hud) return false;
+    const float gapX = c.right ? screen.maxX - hud->maxX : hud->minX;
+    const float gapY = c.bottom ? screen.maxY - hud->maxY : hud->minY;
+    return std::fabs(gapX - c.gapX) <= 1.0f && std::fabs(gapY - c.gapY) <= 1.0f && inside(*hud, screen);
+  };
+  for (const Case& c : cases) {
+    moveMouseTo(640, 360);  // the pointer comes onto the HUD from elsewhere, as a player's does
+    ASSERT_NO_FATAL_FAILURE(moveHudWindow(c.x, c.y)) << c.name;
+    ASSERT_NO_FATAL_FAILURE(resizeClient(1920, 1080)) << c.name;
+    EXPECT_TRUE(simgame::waitUntil([&] { return atItsCorner(c, display()); })) << c.name << ", grown";
+    ASSERT_NO_FATAL_FAILURE(resizeClient(1280, 720)) << c.name;
+    EXPECT_TRUE(simgame::waitUntil([&] { return atItsCorner(c, display()); })) << c.name << ", shrunk back";
+  }
+}
+
 // [SECTION] A preset name kept
 
 // A name typed into "Create preset" survives what happens around the popup
@@ -211,6 +257,7 @@ TEST_F(ScreenSizeTest, APresetNameTypedWhileTheHudBlinksOrTheMenuHidesIsSaved) {
          pressKey(VK_INSERT);
          ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); })) << "the menu does not show";
          click("##PresetName");
+         pressKey(VK_END);  // typing goes on after the text
        },
        "Again"},
   };
