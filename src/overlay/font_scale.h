@@ -29,8 +29,8 @@ void addBakedFonts(ImFontAtlas& atlas);
 // other sizes for long enough. True when it did: the caller recreates the
 // font texture.
 bool rebakeFontsWhenSettled(float secondsSinceLastFrame);
-// Once the back end's font texture holds the atlas, frees the atlas's colour
-// copy of its pixels (four bytes a pixel: 64 MB for a 4K display's atlas).
-// The back end makes it again from the atlas's own one-byte pixels when a
-// device reset needs a new texture.
+// At a frame's begin, after the back end's new frame: once the font texture
+// holds the atlas, frees the atlas's colour copy of its pixels (four bytes a
+// pixel: 64 MB for a 4K display's atlas). The back end makes it again from
+// the atlas's own one-byte pixels when a device reset needs a new texture.
 void releaseAtlasColourCopy();

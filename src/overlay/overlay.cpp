@@ -353,10 +353,7 @@ void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   if (scope.nested()) return;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
-    if (isImGuiInitialized.load()) {
-      ImGui_ImplDX9_CreateDeviceObjects();
-      releaseAtlasColourCopy();
-    }
+    if (isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback
