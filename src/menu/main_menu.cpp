@@ -16,6 +16,8 @@ _BaseInGameMenuItem* activeMenuItem = nullptr;
 namespace {
 
 constexpr const char* versionText = "v1.0";
+const ImVec4 titleAccentColour(1.0f, 0.565f, 0.0f, 1.0f);
+
 constexpr const char* mainWindowName = "##VellmarEd_Main";
 constexpr const char* userGuideName = "User Guide";
 // The main window's first place, and its least distance from the display's
@@ -23,7 +25,6 @@ constexpr const char* userGuideName = "User Guide";
 constexpr float mainWindowMargin = 5.0f;
 // Between the main window and the user guide beside it.
 constexpr float userGuideGap = 10.0f;
-const ImVec4 titleAccentColour(1.0f, 0.565f, 0.0f, 1.0f);
 
 const char* const userGuideLines[] = {
     "Press Insert to show/hide VellmarEd.",
