@@ -18,14 +18,6 @@ namespace {
 constexpr const char* versionText = "v1.0";
 const ImVec4 titleAccentColour(1.0f, 0.565f, 0.0f, 1.0f);
 
-constexpr const char* mainWindowName = "##VellmarEd_Main";
-constexpr const char* userGuideName = "User Guide";
-// The main window's first place, and its least distance from the display's
-// far edges when a page is taller or wider than the display.
-constexpr float mainWindowMargin = 5.0f;
-// Between the main window and the user guide beside it.
-constexpr float userGuideGap = 10.0f;
-
 const char* const userGuideLines[] = {
     "Press Insert to show/hide VellmarEd.",
     "Double-click on title bar to collapse windows.",
@@ -44,6 +36,14 @@ const char* const userGuideLines[] = {
     "- You can apply arithmetic operators +,*,/ on numerical values.\n",
     "Click on the button at the top-right of this window to close it.",
 };
+
+constexpr const char* mainWindowName = "##VellmarEd_Main";
+constexpr const char* userGuideName = "User Guide";
+// The main window's first place, and its least distance from the display's
+// far edges when a page is taller or wider than the display.
+constexpr float mainWindowMargin = 5.0f;
+// Between the main window and the user guide beside it.
+constexpr float userGuideGap = 10.0f;
 
 // While the menu is hidden its windows are not drawn, and the widget library
 // would move the focus away from the one that has it, closing every open
