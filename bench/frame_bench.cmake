@@ -11,6 +11,7 @@ add_library(bench_imgui STATIC ${IMGUI_CORE_SOURCES} ${IMGUI_DIR}/imgui_demo.cpp
 target_include_directories(bench_imgui SYSTEM PUBLIC ${IMGUI_DIR} ${IMGUI_DIR}/backends)
 target_compile_definitions(bench_imgui PUBLIC IMGUI_ENABLE_TEST_ENGINE)
 target_link_libraries(bench_imgui PUBLIC d3d9 gdi32 dwmapi imm32)
+set_target_properties(bench_imgui PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 
 # The add-on's own sources, whatever they are, with that ImGui.
 vellmared_addon_library(vellmared_addon_bench bench_imgui)

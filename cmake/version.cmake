@@ -5,7 +5,7 @@
 # The header gives the resource compiler
 #   VELLMARED_VERSION_TEXT     the version text, e.g. "1.2.0-3-gabc1234-dirty"
 #   VELLMARED_VERSION_NUMBERS  its four numbers: major, minor, patch and the
-#                              commits since the tag, e.g. 1,2,0,3
+#                              commits since the version, e.g. 1,2,0,3
 # and a text file beside it holds the version text for the release packer.
 execute_process(
   COMMAND ${SOURCE_DIR}/scripts/version

@@ -182,7 +182,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   QueryPerformanceFrequency(&counterFrequency);
   // A game that drives the stand-in exports its attach function.
   auto attach = reinterpret_cast<QuenlockHostAttachFunction>(
-      GetProcAddress(GetModuleHandleA(nullptr), "QuenlockHostAttach"));
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "QuenlockHostAttach")));
   if (attach) attach(&hostInterface);
   return TRUE;
 }

@@ -93,7 +93,7 @@ void memory::protectNitrousViewWidening() {
 }
 
 void cameras::followCameraIndex() {
-  const std::int32_t index = options::record().cameraIndex;
+  const std::int32_t index = options::record().chaseCamera;
   if (index != followedIndex) {
     followedIndex = index;
     inUse = isCameraIndex(index) ? &records[index] : nullptr;

@@ -57,16 +57,16 @@ static_assert(offsetof(ChaseCameraRecord, playerCanPick) == 0x76);
 static_assert(sizeof(ChaseCameraRecord) == 0x80);
 
 struct ActiveView {
-  std::uint8_t unknown000[0x108];
+  std::uint8_t gap000[0x108];
   ChaseCameraRecord* camera;  // 0x108: the record in use; null between races
-  std::uint8_t unknown10C[0x14];
+  std::uint8_t gap10C[0x14];
 };
 static_assert(offsetof(ActiveView, camera) == 0x108);
 
 struct CameraDirector {
-  std::uint8_t unknown00[0x7C];
+  std::uint8_t gap00[0x7C];
   ActiveView* view;  // 0x7C
-  std::uint8_t unknown80[0x20];
+  std::uint8_t gap80[0x20];
 };
 static_assert(offsetof(CameraDirector, view) == 0x7C);
 

@@ -95,13 +95,13 @@ float shownRevs() {
 }
 
 bool gameGaugesWanted() {
-  const auto* holder = memory::at<memory::GameOptionsHolder*>(memory::gameRecordRoot);
-  return holder && holder->record && holder->record->drawGameGauges != 0;
+  const auto* holder = memory::at<memory::GameOptionsHolder*>(memory::gameOptionsRoot);
+  return holder && holder->options && holder->options->ownGaugesOn != 0;
 }
 
 }  // namespace
 
-void dashboard::drawGameGauges(IDirect3DDevice9* device, int width, int height) {
+void dashboard::drawOwnGauges(IDirect3DDevice9* device, int width, int height) {
   if (!gameGaugesWanted()) return;
   const float w = float(width), h = float(height);
   const float left = 0.03f * w, right = 0.30f * w, barHeight = 0.025f * h;

@@ -22,49 +22,50 @@ constexpr std::uintptr_t racerSlotRoot = 0x9142D0;
 // pointer: the nitrous system; +0x08 points at the tank holder, whose +0x60
 // points at the tank.
 constexpr std::uintptr_t nitrousSystemRoot = 0x913E80;
-// byte: while nonzero the game wants no gauges drawn over its picture.
+// byte: set while a menu or a cut scene covers the race, when nothing is to
+// be drawn over the picture.
 constexpr std::uintptr_t gaugesHidden = 0x91CAE4;
 // The value the game leaves in a freed engine slot.
 constexpr std::uint32_t freedSlotMarker = 0xEEEEEEEE;
 
 struct EngineState {
-  std::uint8_t unknown00[0x2C];
-  float revsOfRedline;  // 0x2C: engine speed in ten-thousandths of the redline
-  std::uint8_t unknown30[0x4];
+  std::uint8_t gap00[0x2C];
+  float revsOfRedline;  // 0x2C: the revs as a share of redlineRevs, 10000 at the redline
+  std::uint8_t gap30[0x4];
   float idleRevs;  // 0x34: the engine speed at idle
-  std::uint8_t unknown38[0x4];
-  float redlineRevs;  // 0x3C: where the red range starts
-  std::uint8_t unknown40[0x20];
+  std::uint8_t gap38[0x4];
+  float redlineRevs;  // 0x3C: the revs at which the red band of a rev counter begins
+  std::uint8_t gap40[0x20];
 };
 static_assert(offsetof(EngineState, revsOfRedline) == 0x2C);
 static_assert(offsetof(EngineState, idleRevs) == 0x34);
 static_assert(offsetof(EngineState, redlineRevs) == 0x3C);
 
 struct RacerSlot {
-  std::uint8_t unknown00[0x20];
+  std::uint8_t gap00[0x20];
   std::uint32_t engine;  // 0x20: address of the EngineState, or the freed marker
-  std::uint8_t unknown24[0x1C];
+  std::uint8_t gap24[0x1C];
 };
 static_assert(offsetof(RacerSlot, engine) == 0x20);
 
 struct NitrousTank {
-  std::uint8_t unknown00[0xA4];
+  std::uint8_t gap00[0xA4];
   float fill;  // 0xA4: 0 empty .. 1 full
-  std::uint8_t unknownA8[0x18];
+  std::uint8_t gapA8[0x18];
 };
 static_assert(offsetof(NitrousTank, fill) == 0xA4);
 
 struct NitrousTankHolder {
-  std::uint8_t unknown00[0x60];
+  std::uint8_t gap00[0x60];
   NitrousTank* tank;  // 0x60
-  std::uint8_t unknown64[0x1C];
+  std::uint8_t gap64[0x1C];
 };
 static_assert(offsetof(NitrousTankHolder, tank) == 0x60);
 
 struct NitrousSystem {
-  std::uint8_t unknown00[0x08];
+  std::uint8_t gap00[0x08];
   NitrousTankHolder* holder;  // 0x08
-  std::uint8_t unknown0C[0x34];
+  std::uint8_t gap0C[0x34];
 };
 static_assert(offsetof(NitrousSystem, holder) == 0x08);
 
@@ -108,6 +109,6 @@ memory::RacerSlot& racerSlot();
 // --- [SECTION] The game's own gauges -------------------------------------------
 // Draws the game's plain engine-speed and speed bars at the lower left while
 // the options record's gauge byte is set; states as the scene left them.
-void drawGameGauges(IDirect3DDevice9* device, int width, int height);
+void drawOwnGauges(IDirect3DDevice9* device, int width, int height);
 
 }  // namespace simgame::dashboard

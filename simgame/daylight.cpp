@@ -108,15 +108,6 @@ void loadClock() {
   linkChain();
 }
 
-std::uint32_t pack(const float (&colour)[4]) {
-  std::uint32_t rgb = 0;
-  for (int i = 0; i < 3; ++i) {
-    const float c = std::isfinite(colour[i]) ? std::fmin(std::fmax(colour[i], 0.0f), 1.0f) : 0.0f;
-    rgb = rgb << 8 | std::uint32_t(c * 255.0f + 0.5f);
-  }
-  return rgb;
-}
-
 }  // namespace
 
 void memory::placeDaylight() {
@@ -131,7 +122,7 @@ void memory::placeDaylight() {
   }
   for (int i = 0; i < daylight::slotCount; ++i)
     slotStorage[i] = {daylight::slots[i].key, &setStorage[daylight::slots[i].set], 0x100u + std::uint32_t(i)};
-  slotStorage[daylight::slotCount] = {tableEndKey, nullptr, 0};
+  slotStorage[daylight::slotCount] = {endOfSlotsKey, nullptr, 0};
 
   bankStorage = LightingBank{};
   bankStorage.slots = nullptr;

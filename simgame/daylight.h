@@ -51,37 +51,38 @@ static_assert(sizeof(LightingValues) == 128);
 
 // One lighting set of the game.
 struct LightingSet {
-  std::uint8_t unknown00[0x18];
+  std::uint8_t gap00[0x18];
   LightingValues* values;  // 0x18: null for a set the game keeps without values
-  std::uint8_t unknown1C[0x24];
+  std::uint8_t gap1C[0x24];
   float inLightScatter;  // 0x40
-  std::uint8_t unknown44[0x8];
+  std::uint8_t gap44[0x8];
   float sunFalloff;  // 0x4C
-  std::uint8_t unknown50[0x10];
+  std::uint8_t gap50[0x10];
 };
 static_assert(offsetof(LightingSet, values) == 0x18);
 static_assert(offsetof(LightingSet, inLightScatter) == 0x40);
 static_assert(offsetof(LightingSet, sunFalloff) == 0x4C);
 
-// One slot of the lighting table.
+// The lighting table is a run of these slots; a slot keyed endOfSlotsKey
+// closes it.
 struct LightingSlot {
-  std::uint32_t key;  // 0: an unused slot; tableEndKey: the end of the table
+  std::uint32_t key;  // 0: an unused slot; endOfSlotsKey: the end of the table
   LightingSet* set;   // 4
   std::uint32_t flags;  // 8: the game's own
 };
 static_assert(sizeof(LightingSlot) == 12);
-constexpr std::uint32_t tableEndKey = 0xAAAAAAAA;
+constexpr std::uint32_t endOfSlotsKey = 0xAAAAAAAA;
 
 // The chain from the clock to the table: clock +0xEC -> world, world +0x14 ->
 // bank, bank +0x1C -> the first slot.
 struct LightingBank {
-  std::uint8_t unknown00[0x1C];
+  std::uint8_t gap00[0x1C];
   LightingSlot* slots;  // 0x1C: null until the table has loaded
 };
 static_assert(offsetof(LightingBank, slots) == 0x1C);
 
 struct WorldRecord {
-  std::uint8_t unknown00[0x14];
+  std::uint8_t gap00[0x14];
   LightingBank* lighting;  // 0x14
 };
 static_assert(offsetof(WorldRecord, lighting) == 0x14);
@@ -92,12 +93,12 @@ struct DayClock {
   float dayFraction;         // 0x08: 0 to 1 over the day
   float sunPitch;            // 0x0C: radians
   float sunYaw;              // 0x10: radians
-  std::uint8_t unknown14[0xB0];
-  LightingSet* currentSet;            // 0xC4: the set the game renders with
+  std::uint8_t gap14[0xB0];
+  LightingSet* currentSet;            // 0xC4: the scene is lit by this set
   LightingValues* currentValues;      // 0xC8: that set's values
-  std::uint8_t unknownCC[0x20];
+  std::uint8_t gapCC[0x20];
   WorldRecord* world;  // 0xEC
-  std::uint8_t unknownF0[0x10];
+  std::uint8_t gapF0[0x10];
 };
 static_assert(offsetof(DayClock, clockRate) == 0x04);
 static_assert(offsetof(DayClock, dayFraction) == 0x08);

@@ -56,6 +56,8 @@ struct Shared {
 
   bool resetPending = false;
   bool resetUnusable = false;
+  bool deviceReplacementPending = false;
+  int deviceReplacements = 0;
   int resets = 0;
   int resetFailures = 0;
 
@@ -178,13 +180,7 @@ void readInput(detail::Input& input, const QuenlockHostInterface* host) {
 // A requested reset: before-reset callbacks, Reset, after-reset callbacks.
 // A Reset that fails (a plug-in still holds default-pool resources) is counted
 // and tried again at the next frame, as a game retries a lost device.
-void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
-  bool unusable;
-  {
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    if (!shared.resetPending) return;
-    unusable = shared.resetUnusable;
-  }
+void resetDevice(detail::Graphics& graphics, const HostLink& link, bool unusable) {
   if (link.host) link.host->beforeReset();
   const bool reset = graphics.reset();
   IDirect3DDevice9* device = graphics.device();
@@ -194,8 +190,40 @@ void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
     shared.resetPending = false;
     ++shared.resets;
   } else {
+    shared.resetPending = true;  // tried again at the next frame
     ++shared.resetFailures;
   }
+  shared.changed.notify_all();
+}
+
+void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
+  bool unusable;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!shared.resetPending) return;
+    unusable = shared.resetUnusable;
+  }
+  resetDevice(graphics, link, unusable);
+}
+
+// The device and the host as the game thread's loop has them, for a reset
+// from the window procedure on that same thread.
+detail::Graphics* loopGraphics = nullptr;
+const HostLink* loopLink = nullptr;
+
+// A requested new device: the old one is released and another made for the
+// same window and back buffer; the host is told before the next frame.
+void replaceDeviceIfRequested(detail::Graphics& graphics, HostLink& link) {
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    if (!shared.deviceReplacementPending) return;
+    shared.deviceReplacementPending = false;
+  }
+  const bool made = graphics.recreate();
+  gameDevice.store(graphics.device());
+  link.sync();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  if (made) ++shared.deviceReplacements;
   shared.changed.notify_all();
 }
 
@@ -390,12 +418,15 @@ struct GameThreads {
 };
 
 void runFrameLoop(detail::Graphics& graphics, const GameThreads& threads, HostLink& link) {
+  loopGraphics = &graphics;
+  loopLink = &link;
   float travel = 0.0f;
   while (!stopRequested.load()) {
     const auto frameStart = std::chrono::steady_clock::now();
     if (threads.windowThread ? threads.windowThread->closed() : !pumpMessages()) break;
     link.sync();
     if (threads.input) readInput(*threads.input, link.host);
+    replaceDeviceIfRequested(graphics, link);
     resetAtNewResolutionIfAsked(graphics);
     resetIfRequested(graphics, link);
     travel = advanceTravel(travel);
@@ -407,6 +438,8 @@ void runFrameLoop(detail::Graphics& graphics, const GameThreads& threads, HostLi
     runQueuedWork();
     paceFrame(frameStart);
   }
+  loopGraphics = nullptr;
+  loopLink = nullptr;
 }
 
 // Tells the host that window and device are gone, then releases them.
@@ -495,6 +528,13 @@ void gameThreadEntry() {
 }
 
 }  // namespace
+
+// The game's window procedure resets the device on the game thread while the
+// loop runs there; elsewhere (the window thread of a threaded game) it cannot.
+void detail::resetFromWindowProcedure() {
+  if (!onGameThread() || loopGraphics == nullptr) return;
+  resetDevice(*loopGraphics, *loopLink, false);
+}
 
 // --- [SECTION] Control from other threads ------------------------------------
 
@@ -597,6 +637,16 @@ void runOnGameThread(const std::function<void()>& run) {
     waitBounded(lock, [&] { return work.done; }, "run the work given to runOnGameThread");
   }
   if (work.error) std::rethrow_exception(work.error);
+}
+
+void replaceDevice() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.deviceReplacementPending = true;
+}
+
+int deviceReplacements() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return shared.deviceReplacements;
 }
 
 void requestReset(bool unusableDevice) {

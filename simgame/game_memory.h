@@ -37,19 +37,21 @@ constexpr std::uintptr_t gameDataStart = gameCodeEnd;
 constexpr std::uintptr_t gameDataEnd = gameMemoryEnd;
 
 // --- [SECTION] Game data: globals at fixed addresses -------------------------
-// float: the player car's speed in metres per second.
+// float, metres per second: how fast the race car goes. Each frame the road
+// moves on by it, and the game's own gauges show it.
 constexpr std::uintptr_t playerCarSpeed = 0x9142C8;
 // pointer: root of the game options record (game_options.h): it points at a
 // holder whose +0x10 points at the record.
-constexpr std::uintptr_t gameRecordRoot = 0x91CF90;
-// byte: nonzero when the game runs in a window.
-constexpr std::uintptr_t windowedFlag = 0x93E84C;
-// byte: while nonzero, keyboard and mouse input are withheld from the game.
-constexpr std::uintptr_t inputWithheld = 0x982C50;
+constexpr std::uintptr_t gameOptionsRoot = 0x91CF90;
+// byte: the display the game started on, 1 a window, 0 the full screen.
+constexpr std::uintptr_t windowedDisplay = 0x93E84C;
+// byte: 0 as the game starts; while it is nonzero no keyboard or mouse state
+// is to reach the game.
+constexpr std::uintptr_t inputHeldBack = 0x982C50;
 
 // --- [SECTION] Game routines -------------------------------------------------
-// void pauseGameplay(): pauses gameplay; no arguments, no result.
-constexpr std::uintptr_t pauseGameplayRoutine = 0x6050F0;
+// void pause(): stops the race where it is; no arguments, no result.
+constexpr std::uintptr_t pauseRoutine = 0x6050F0;
 
 // --- [SECTION] Simulation bookkeeping ----------------------------------------
 // Data words at the top of the data region that no game address uses; the

@@ -14,16 +14,16 @@ memory::GameOptionsRecord recordStorage;
 
 void memory::placeGameOptions() {
   recordStorage = {};
-  recordStorage.speedUnit = 1;
-  recordStorage.drawGameGauges = 0;
-  recordStorage.cameraIndex = 0;
+  recordStorage.speedometerUnit = 1;
+  recordStorage.ownGaugesOn = 0;
+  recordStorage.chaseCamera = 0;
   holderStorage = {};
   options::setBrokenLink(options::BrokenLink::none);
 }
 
 void options::setBrokenLink(BrokenLink link) {
-  holderStorage.record = link == BrokenLink::record ? nullptr : &recordStorage;
-  memory::at<memory::GameOptionsHolder*>(memory::gameRecordRoot) = link == BrokenLink::root ? nullptr : &holderStorage;
+  holderStorage.options = link == BrokenLink::record ? nullptr : &recordStorage;
+  memory::at<memory::GameOptionsHolder*>(memory::gameOptionsRoot) = link == BrokenLink::root ? nullptr : &holderStorage;
 }
 
 memory::GameOptionsRecord& options::record() { return recordStorage; }

@@ -1,6 +1,6 @@
 // The game record behind the root pointer at 0x91CF90. The root points at a
 // holder the game allocates at start; the word at +0x10 of the holder points
-// at the record itself, which holds the camera index the game renders with,
+// at the record itself, which names the chase camera the game renders with,
 // the unit its speedometer shows and whether it draws its own gauges.
 //
 // [SECTION] Memory map (the record and its holder)
@@ -13,25 +13,33 @@
 namespace simgame::memory {
 
 // --- [SECTION] Memory map ----------------------------------------------------
+// What the player chose in the game's options. The game's frame loop reads it:
+// each frame it renders with the chase camera this record names and draws its
+// own gauges while the record asks for them.
 struct GameOptionsRecord {
-  std::uint8_t unknown00[0x3B];
-  std::uint8_t speedUnit;  // 0x3B: 0 miles per hour, 1 kilometres per hour, else metres per second
-  std::uint8_t unknown3C[0x44];
-  std::uint8_t drawGameGauges;  // 0x80: the game draws its own gauges while nonzero
-  std::uint8_t unknown81[0xB];
-  std::int32_t cameraIndex;  // 0x8C: the chase camera in use
-  std::uint8_t unknown90[0x70];
+  std::uint8_t before3B[0x3B];
+  // +0x3B: the speedometer's unit; 0 miles per hour, 1 kilometres per hour,
+  // any other value metres per second.
+  std::uint8_t speedometerUnit;
+  std::uint8_t before80[0x44];
+  std::uint8_t ownGaugesOn;  // +0x80: nonzero, the game draws its plain gauges over the scene
+  std::uint8_t before8C[0xB];
+  std::int32_t chaseCamera;  // +0x8C: which of the game's chase cameras it renders with
+  std::uint8_t after90[0x70];
 };
-static_assert(offsetof(GameOptionsRecord, speedUnit) == 0x3B);
-static_assert(offsetof(GameOptionsRecord, drawGameGauges) == 0x80);
-static_assert(offsetof(GameOptionsRecord, cameraIndex) == 0x8C);
+static_assert(offsetof(GameOptionsRecord, speedometerUnit) == 0x3B);
+static_assert(offsetof(GameOptionsRecord, ownGaugesOn) == 0x80);
+static_assert(offsetof(GameOptionsRecord, chaseCamera) == 0x8C);
+static_assert(sizeof(GameOptionsRecord) == 0x100);
 
+// The block the root points at; only its link to the record matters here.
 struct GameOptionsHolder {
-  std::uint8_t unknown00[0x10];
-  GameOptionsRecord* record;  // 0x10
-  std::uint8_t unknown14[0x2C];
+  std::uint32_t before10[4];
+  GameOptionsRecord* options;  // +0x10
+  std::uint32_t after14[11];
 };
-static_assert(offsetof(GameOptionsHolder, record) == 0x10);
+static_assert(offsetof(GameOptionsHolder, options) == 0x10);
+static_assert(sizeof(GameOptionsHolder) == 0x40);
 
 // Builds holder and record (speed unit km/h, own gauges off, camera 0) and
 // stores the holder at 0x91CF90; part of setUp().

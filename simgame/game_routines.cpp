@@ -13,7 +13,7 @@ constexpr std::uint8_t byte3(std::uintptr_t v) { return std::uint8_t(v >> 24); }
 
 }  // namespace
 
-// 0x6050F0 pauseGameplay(): counts its call in the data word pauseCallCount
+// 0x6050F0 pause(): counts its call in the data word pauseCallCount
 // and returns; the counter is what the tests read as "the game paused".
 void placePauseGameplay() {
   const std::uint8_t code[] = {
@@ -21,7 +21,7 @@ void placePauseGameplay() {
       byte2(pauseCallCount), byte3(pauseCallCount),
       0xC3,  // ret
   };
-  writeCode(pauseGameplayRoutine, code);
+  writeCode(pauseRoutine, code);
 }
 
 }  // namespace simgame::memory

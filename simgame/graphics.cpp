@@ -42,6 +42,13 @@ void Graphics::release() {
   d3d_ = nullptr;
 }
 
+bool Graphics::recreate() {
+  const HWND window = params_.hDeviceWindow;
+  const int width = backBufferWidth(), height = backBufferHeight();
+  release();
+  return create(window, width, height);
+}
+
 bool Graphics::usable() const { return device_ && device_->TestCooperativeLevel() == D3D_OK; }
 
 void Graphics::setBackBufferSize(int width, int height) {

@@ -20,12 +20,17 @@ namespace simgame::detail {
 HWND createGameWindow(int clientWidth, int clientHeight, bool show, bool fullScreen);
 // Records of the game's window procedure; any thread.
 void recordMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// A reset from inside the game's window procedure (resetMessage), on the
+// game thread: before-reset callbacks, Reset, after-reset callbacks.
+void resetFromWindowProcedure();
 
 // --- graphics (graphics.cpp) -------------------------------------------------
 class Graphics {
  public:
   bool create(HWND window, int width, int height);
   void release();
+  // Releases the device and makes a new one for the same window and back buffer.
+  bool recreate();
   IDirect3DDevice9* device() const { return device_; }
   bool usable() const;
   // Reset with the parameters the device was made with, but for the back

@@ -17,7 +17,7 @@ namespace {
 
 using car::recordCapacity;
 using car::TuningApplyCall;
-using memory::PlayerCarRecord;
+using memory::CarRecord;
 
 static_assert((recordCapacity & (recordCapacity - 1)) == 0, "the routines index their records with a mask");
 
@@ -35,7 +35,7 @@ Records records;
 // The game's tuning object and player car record (the game allocates them; a
 // fixed place is enough here).
 alignas(16) std::uint8_t tuningObjectStorage[0x100];
-PlayerCarRecord playerCarStorage;
+CarRecord raceCarStorage;
 
 std::uint32_t address(const volatile void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -67,7 +67,7 @@ class Code {
   std::vector<std::uint8_t> code;
 };
 
-// 0x627400 tuningSource(int kind), cdecl: keeps `kind` in the next source
+// 0x627400 findTuning(int kind), cdecl: keeps `kind` in the next source
 // record, counts the call and returns the tuning object in EAX (null while the
 // switch says so).
 void placeTuningSource() {
@@ -85,10 +85,10 @@ void placeTuningSource() {
       .bytes({0x74, 0x02})                                         // je +2
       .bytes({0x31, 0xC0})                                         // xor eax, eax
       .bytes({0xC3});                                              // ret
-  code.placeAt(memory::tuningSourceRoutine);
+  code.placeAt(memory::findTuningRoutine);
 }
 
-// 0x625840 tuningApply(first, tuning), object in ECX: keeps the object, both
+// 0x625840 setTuning(flag, tuning), object in ECX: keeps the object, both
 // arguments and the seven floats at `tuning` in the next apply record, counts
 // the call, and returns with ret 8 or plain ret as the variant switch says.
 void placeTuningApply() {
@@ -115,7 +115,7 @@ void placeTuningApply() {
       .bytes({0x74, 0x03})                                         // je +3
       .bytes({0xC2, 0x08, 0x00})                                   // ret 8
       .bytes({0xC3});                                              // ret
-  code.placeAt(memory::tuningApplyRoutine);
+  code.placeAt(memory::setTuningRoutine);
 }
 
 // The routines write behind the compiler's back: read their words afresh.
@@ -136,7 +136,7 @@ std::vector<T> keptRecords(const T (&ring)[recordCapacity], std::uint32_t count)
   return result;
 }
 
-PlayerCarRecord*& carPointer() { return memory::at<PlayerCarRecord*>(memory::playerCarPointer); }
+CarRecord*& carPointer() { return memory::at<CarRecord*>(memory::raceCarPointer); }
 
 }  // namespace
 
@@ -145,16 +145,16 @@ void memory::placePlayerCar() {
   placeTuningApply();
   records.applyRemovesArguments = 1;
   records.sourceReturnsNull = 0;
-  at<PlayerCarRecord*>(playerCarPointer) = nullptr;
+  at<CarRecord*>(raceCarPointer) = nullptr;
 }
 
 void car::startRace() {
   runOnGameThread([] {
-    playerCarStorage = PlayerCarRecord{};
-    playerCarStorage.Mass = startMass;
-    playerCarStorage.OOMass = startOOMass;
-    playerCarStorage.valueAt24 = startValueAt24;
-    carPointer() = &playerCarStorage;
+    raceCarStorage = CarRecord{};
+    raceCarStorage.mass = startMass;
+    raceCarStorage.inverseMass = startInverseMass;
+    raceCarStorage.raisedOnApply = startRaisedOnApply;
+    carPointer() = &raceCarStorage;
   });
 }
 
@@ -162,8 +162,8 @@ void car::removePlayerCar() {
   runOnGameThread([] { carPointer() = nullptr; });
 }
 
-memory::PlayerCarRecord* car::playerCar() {
-  PlayerCarRecord* car = nullptr;
+memory::CarRecord* car::raceCar() {
+  CarRecord* car = nullptr;
   runOnGameThread([&] { car = carPointer(); });
   return car;
 }

@@ -16,28 +16,33 @@
 namespace simgame::memory {
 
 // --- [SECTION] Memory map ----------------------------------------------------
-// pointer: the player car record; null while there is no player car.
-constexpr std::uintptr_t playerCarPointer = 0x9383B0;
-// void* __cdecl tuningSource(int kind): one stack argument, removed by the
-// caller; returns the tuning object in EAX.
-constexpr std::uintptr_t tuningSourceRoutine = 0x627400;
-// void __thiscall tuningApply(object in ECX, int first, const float* tuning):
-// two stack arguments; whether it removes them depends on the variant.
-constexpr std::uintptr_t tuningApplyRoutine = 0x625840;
+// The game keeps the car it races with here: a CarRecord once the race has
+// started, null before.
+constexpr std::uintptr_t raceCarPointer = 0x9383B0;
+// int kind on the stack (the caller takes it off again); EAX: the object that
+// holds the tuning of that kind.
+constexpr std::uintptr_t findTuningRoutine = 0x627400;
+// ECX: such an object; on the stack a flag word and the address of seven
+// floats, which the object takes as its new tuning. Variants of the game
+// differ in whether the routine or its caller takes the two words off.
+constexpr std::uintptr_t setTuningRoutine = 0x625840;
 
-// The player car record, as far as the game's tuning and mass go.
-struct PlayerCarRecord {
-  std::uint8_t unknown00[0x24];
-  float valueAt24;  // raised by 1.5 after a manual tuning apply; the game's own meaning
-  std::uint8_t unknown28[0x4];
-  float Mass;
-  std::uint8_t unknown30[0xC];
-  float OOMass;  // one over the mass, as the game holds it
-  std::uint8_t unknown40[0x40];
+// The car the game races with: its mass, which the game keeps a second time
+// as a reciprocal, and before them a float that each tuning applied by hand
+// raises.
+struct CarRecord {
+  std::uint32_t leading[9];
+  float raisedOnApply;  // +0x24: up by 1.5 with each manual apply; the game reads no more into it
+  std::uint32_t gap28;
+  float mass;  // +0x2C: kilograms
+  std::uint32_t gap30[3];
+  float inverseMass;  // +0x3C: the game never derives it from mass
+  std::uint32_t trailing[16];
 };
-static_assert(offsetof(PlayerCarRecord, valueAt24) == 0x24);
-static_assert(offsetof(PlayerCarRecord, Mass) == 0x2C);
-static_assert(offsetof(PlayerCarRecord, OOMass) == 0x3C);
+static_assert(offsetof(CarRecord, raisedOnApply) == 0x24);
+static_assert(offsetof(CarRecord, mass) == 0x2C);
+static_assert(offsetof(CarRecord, inverseMass) == 0x3C);
+static_assert(sizeof(CarRecord) == 0x80);
 
 // Writes both tuning routines and clears the car pointer; part of setUp().
 void placePlayerCar();
@@ -49,8 +54,8 @@ namespace simgame::car {
 // --- [SECTION] The race ------------------------------------------------------
 // The values the car starts the race with.
 constexpr float startMass = 1400.0f;
-constexpr float startOOMass = 1.0f / 1400.0f;
-constexpr float startValueAt24 = 2.0f;
+constexpr float startInverseMass = 1.0f / 1400.0f;
+constexpr float startRaisedOnApply = 2.0f;
 
 // Starts the race: the game makes its player car record (with the start
 // values above) and stores its address at 0x9383B0. Runs between two frames.
@@ -58,7 +63,7 @@ void startRace();
 // Takes the car away again: the pointer at 0x9383B0 becomes null.
 void removePlayerCar();
 // The car record, or null while there is none.
-memory::PlayerCarRecord* playerCar();
+memory::CarRecord* raceCar();
 
 // --- [SECTION] The tuning routines -------------------------------------------
 // The object the tuning source returns (unless it is switched to null).

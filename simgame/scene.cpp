@@ -503,7 +503,7 @@ void draw(IDirect3DDevice9* device, int width, int height, const View& requested
   device->SetRenderState(D3DRS_FOGENABLE, FALSE);
   device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
   device->SetFVF(skyFormat);
-  dashboard::drawGameGauges(device, width, height);
+  dashboard::drawOwnGauges(device, width, height);
 }
 
 }  // namespace simgame::scene

@@ -15,17 +15,16 @@
 namespace simgame::scene {
 namespace {
 
-// The game draws its picture as r x 480 units wide for a width-to-height
-// ratio r; it ships with 640 (4:3) and keeps that in a resized window unless
-// something rewrites it.
+// The game's virtual screen is 480 units high and as wide as the picture's
+// width-to-height ratio makes it; it ships with 640 (4:3) and keeps that in a
+// resized window unless something rewrites it.
 float pictureAspect() {
-  float widthAt480;
-  std::memcpy(&widthAt480, reinterpret_cast<const void*>(memory::pictureWidthAt480), sizeof(widthAt480));
-  return widthAt480 / 480.0f;
+  float virtualWidth;
+  std::memcpy(&virtualWidth, reinterpret_cast<const void*>(memory::virtualScreenWidth), sizeof(virtualWidth));
+  return virtualWidth / 480.0f;
 }
 
-// The chase camera of the current CameraInfo record, element [0] of each of
-// its pairs.
+// The chase camera of the record in use, element [0] of each of its pairs.
 View viewFromGame() {
   View view = defaultView;
   if (const memory::ChaseCameraRecord* camera = cameras::current()) {
@@ -39,7 +38,7 @@ View viewFromGame() {
   return view;
 }
 
-void copyColour(Colour& to, const float (&from)[4]) { to = {from[0], from[1], from[2], from[3]}; }
+void takeColour(Colour& to, const float (&from)[4]) { to = {from[0], from[1], from[2], from[3]}; }
 
 // The lighting block the game renders with, and its clock.
 Lighting lightingFromGame() {
@@ -48,10 +47,10 @@ Lighting lightingFromGame() {
   const memory::DayClock& clock = daylight::clock();
   lighting.timeOfDay = clock.dayFraction;
   if (const memory::LightingValues* values = clock.currentValues) {
-    copyColour(lighting.sky, values->sky);
-    copyColour(lighting.ambient, values->ambient);
-    copyColour(lighting.diffuse, values->diffuse);
-    copyColour(lighting.fogHaze, values->haze);
+    takeColour(lighting.sky, values->sky);
+    takeColour(lighting.ambient, values->ambient);
+    takeColour(lighting.diffuse, values->diffuse);
+    takeColour(lighting.fogHaze, values->haze);
     lighting.fogDistance = values->fogDistance;
   }
   return lighting;

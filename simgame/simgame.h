@@ -96,6 +96,16 @@ void runOnGameThread(const std::function<void()>& work);
 void requestReset(bool unusableDevice = false);
 int resetCount();     // resets that completed
 int resetFailures();  // Reset calls that failed
+// On this message the game's window procedure resets the device right there,
+// as single-thread games do from their window procedure (a game on three
+// threads ignores it: its procedure runs on the window thread).
+constexpr UINT resetMessage = WM_APP + 0x52;
+
+// Releases the device and creates a new one before the next frame, as a game
+// does that gives up on its device; the host hands the new one out from then
+// on.
+void replaceDevice();
+int deviceReplacements();  // new devices made so far
 
 // Writes the back buffer of the next presented frame to a PNG file (false on
 // the game thread itself, which cannot wait for its own next frame).

@@ -26,6 +26,9 @@ LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
+    case resetMessage:
+      detail::resetFromWindowProcedure();
+      return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

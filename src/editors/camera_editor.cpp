@@ -13,6 +13,7 @@
 #include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "settings/settings_document.h"
 #include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
@@ -116,6 +117,9 @@ const ValueRow valueRows[] = {
 constexpr const char* controllerViewNote =
     "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
 constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
+// Under the name of a camera whose name cannot be an element name of the settings file.
+constexpr const char* unstorableNameNote =
+    "This camera's name cannot be stored in the settings file: its preset lasts only until the game ends.";
 
 void redText(const char* text) {
   ImGui::PushStyleColor(ImGuiCol_Text, red);
@@ -200,8 +204,14 @@ void CameraEditor::takeUpNewCamera(CameraInfo* record) {
   if (cameraInfo == nullptr) return;
   currentState = &cameraStates[cameraInfo];
   if (!currentState->loadedFromSettings) applyStoredPreset(*currentState);
-  currentState->snapshot = readPairs(*cameraInfo);
-  writeNitrousFOVWidening(currentState->nitrousFOVWidening);
+  retakeSnapshot(*currentState);
+}
+
+// The camera's values as they are now become the base of the effects, and
+// its nitrous widening is handed to the game.
+void CameraEditor::retakeSnapshot(CameraInfoState& state) {
+  state.snapshot = readPairs(*cameraInfo);
+  writeNitrousFOVWidening(state.nitrousFOVWidening);
 }
 
 // A camera without a name has no preset; without a stored preset the lookup
@@ -303,6 +313,7 @@ void CameraEditor::drawPage() {
   CameraInfoState& state = cameraStates[cameraInfo];
   currentState = &state;
   ImGui::TextWrapped("Camera Name: %s", cameraInfo->name != nullptr ? cameraInfo->name : "");
+  if (cameraInfo->name != nullptr && !Settings::isStorablePresetName(cameraInfo->name)) redText(unstorableNameNote);
   drawEffectToggles(state);
   if (state.speedFOV)
     ImGui::SliderFloat("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
@@ -380,19 +391,43 @@ void CameraEditor::drawPresetLine(CameraInfoState& state) {
   ImGui::Checkbox("Advanced options", &state.showAdvanced);
   verticalSeparator();
   if (ImGui::Button("Save Preset")) savePreset(state);
+  // On the same line: the page is as tall as a window can be with the
+  // advanced rows shown.
+  verticalSeparator();
+  drawSharing(state);
 }
 
 // The camera's values as they are in the game now, offsets of active effects
-// included, under the camera's name. A camera without a name stores nothing.
-void CameraEditor::savePreset(const CameraInfoState& state) {
-  if (cameraInfo->name == nullptr) return;
-  Settings::CameraPreset& preset = Settings::settingsType.CameraPresets[cameraInfo->name];
+// included.
+Settings::CameraPreset CameraEditor::presetOfCamera(const CameraInfoState& state) const {
+  Settings::CameraPreset preset;
   preset.InfoPreset = readPairs(*cameraInfo);
   preset.JoyViewEnabled = state.controllerView;
   preset.SpeedFOVEnabled = state.speedFOV;
   preset.SpeedFOVScale = state.speedFOVScale;
   preset.NitrousFOVWidening = readNitrousFOVWidening();
+  return preset;
+}
+
+// Stored under the camera's name; a camera without a name stores nothing.
+void CameraEditor::savePreset(const CameraInfoState& state) {
+  if (cameraInfo->name == nullptr) return;
+  Settings::settingsType.CameraPresets[cameraInfo->name] = presetOfCamera(state);
   Settings::saveSettings();
+}
+
+// The camera's values go to the clipboard as the preset "Save Preset" would
+// store. A pasted preset is stored under the camera name it carries, and the
+// current camera's own is applied at once.
+void CameraEditor::drawSharing(CameraInfoState& state) {
+  const Settings::CameraPreset preset = presetOfCamera(state);
+  sharing.draw(Settings::settingsType.CameraPresets, cameraInfo->name, &preset,
+               [&](const std::string& name, Settings::CameraPreset&) {
+                 if (cameraInfo->name == nullptr || name != cameraInfo->name) return;
+                 applyStoredPreset(state);
+                 if (!state.controllerView) setControllerViewPatch(false);
+                 retakeSnapshot(state);
+               });
 }
 
 void CameraEditor::drawValueRows(const CameraInfoState& state) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "menu/menu_item.h"
+#include "menu/preset_sharing.h"
 #include "settings/settings.h"
 
 namespace Extensions::InGameMenu {
@@ -83,6 +84,7 @@ class CameraEditor final : public _BaseInGameMenuItem {
  private:
   void takeUpNewCamera(CameraInfo* record);
   void applyStoredPreset(CameraInfoState& state);
+  void retakeSnapshot(CameraInfoState& state);
   void applyControllerView(CameraInfoState& state);
   void applySpeedFOV(CameraInfoState& state);
 
@@ -94,13 +96,16 @@ class CameraEditor final : public _BaseInGameMenuItem {
   void drawPresetLine(CameraInfoState& state);
   void drawValueRows(const CameraInfoState& state);
   void drawFlags(const CameraInfoState& state);
+  Settings::CameraPreset presetOfCamera(const CameraInfoState& state) const;
   void savePreset(const CameraInfoState& state);
+  void drawSharing(CameraInfoState& state);
 
   std::map<CameraInfo*, CameraInfoState> cameraStates;  // one entry per record ever seen
   CameraInfoState* currentState = nullptr;
   std::int32_t lastCameraIndex = -1;  // -1 forces a refresh
   std::int32_t* cameraIndexPtr = nullptr;
   CameraInfo* cameraInfo = nullptr;
+  PresetSharing<Settings::CameraPreset> sharing{"camera preset", NameConflict::cancel};
 };
 
 }  // namespace Extensions::InGameMenu

@@ -59,6 +59,8 @@ bool CarConfigurator::displayMenu() {
   if (playerCar == nullptr) return false;
 
   presetsPanel.draw();
+  // The panel's active preset goes to the clipboard; a paste is stored.
+  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset, nullptr);
   drawObjectData();
   drawPhysicsTuning();
   return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "menu/menu_item.h"
+#include "menu/preset_sharing.h"
 #include "menu/presets_panel.h"
 #include "settings/settings.h"
 
@@ -55,6 +56,7 @@ class CarConfigurator final : public _BaseInGameMenuItem {
   Settings::CarConfigurationPreset* activePreset = nullptr;
   const char* activePresetName = nullptr;
   PresetsPanel presetsPanel;
+  PresetSharing<Settings::CarConfigurationPreset> sharing{"car preset", NameConflict::keepBoth};
 };
 
 }  // namespace Extensions::InGameMenu

@@ -280,6 +280,7 @@ bool TimeOfDayEditor::displayMenu() {
     return true;
   }
   drawChooser();
+  drawSharing();
   drawRestoreButton();
   drawLightingRows();
   return true;
@@ -346,6 +347,20 @@ void TimeOfDayEditor::drawChooser() {
     }
     Settings::saveSettings();
   }
+}
+
+// The chosen record's lighting goes to the clipboard as "Save preset" would
+// store it; a record without a block has none to copy. A pasted preset is
+// stored under the lighting key it carries, and the chosen record's own is
+// applied at once.
+void TimeOfDayEditor::drawSharing() {
+  const std::string& key = lightingNames[static_cast<std::size_t>(selectedLightingIndex)];
+  const bool hasData = selectedLighting->LightingData != nullptr;
+  const Settings::TimeOfDayLightingPreset preset = presetOf(*selectedLighting);
+  sharing.draw(Settings::settingsType.TimeOfDayLightingPresets, hasData ? key.c_str() : nullptr, &preset,
+               [&](const std::string& name, Settings::TimeOfDayLightingPreset& stored) {
+                 if (name == key) applyPreset(stored, *selectedLighting);
+               });
 }
 
 void TimeOfDayEditor::drawRestoreButton() {

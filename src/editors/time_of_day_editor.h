@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "menu/menu_item.h"
+#include "menu/preset_sharing.h"
 #include "settings/settings.h"
 
 namespace Extensions::InGameMenu {
@@ -133,6 +134,7 @@ class TimeOfDayEditor final : public _BaseInGameMenuItem {
  private:
   void drawClockRows();
   void drawChooser();
+  void drawSharing();
   void drawRestoreButton();
   void drawLightingRows();
   void selectEntry(int index);
@@ -141,6 +143,7 @@ class TimeOfDayEditor final : public _BaseInGameMenuItem {
   GameTimeOfDayLighting* selectedLighting = nullptr;
   std::vector<std::string> lightingNames;
   GameTimeOfDay* timeOfDay = nullptr;
+  PresetSharing<Settings::TimeOfDayLightingPreset> sharing{"lighting preset", NameConflict::cancel};
 };
 
 }  // namespace Extensions::InGameMenu

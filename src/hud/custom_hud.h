@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "menu/menu_item.h"
+#include "menu/preset_sharing.h"
 #include "menu/presets_panel.h"
 #include "settings/settings.h"
 
@@ -58,6 +59,7 @@ class CustomHUD final : public _BaseInGameMenuItem {
   Settings::HUDColourPreset* activePreset = nullptr;
   const char* activePresetName = nullptr;
   PresetsPanel presetsPanel;
+  PresetSharing<Settings::HUDColourPreset> sharing{"HUD preset", NameConflict::keepBoth};
 };
 
 }  // namespace Extensions::InGameMenu

@@ -85,6 +85,8 @@ bool CustomHUD::displayMenu() {
   if (!isHUDEnabled) return true;
 
   presetsPanel.draw();
+  // The panel's active preset goes to the clipboard; a paste is stored.
+  sharing.draw(Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset, nullptr);
   ImGui::Checkbox("Draw gradients", &currentColours.DrawGradients);
   ImGui::SameLine();
   ImGui::Checkbox("Clear background colours", &currentColours.ClearBackgroundColours);

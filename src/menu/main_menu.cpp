@@ -6,8 +6,10 @@
 #include "menu/menu_item.h"
 #include "overlay/overlay.h"
 #include "overlay/window_place.h"
+#include "settings/menu_key.h"
 #include "settings/settings.h"
 #include "startup/globals.h"
+#include "window/window_procedure.h"
 
 using Extensions::InGameMenu::_BaseInGameMenuItem;
 
@@ -15,11 +17,18 @@ _BaseInGameMenuItem* activeMenuItem = nullptr;
 
 namespace {
 
-constexpr const char* versionText = "v1.0";
+// "v" and the major and minor numbers of the version file, from the build.
+constexpr const char* versionText = VELLMARED_TITLE_VERSION;
 const ImVec4 titleAccentColour(1.0f, 0.565f, 0.0f, 1.0f);
+const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
 
+const char* menuKeyText() {
+  const char* name = Settings::menuKeyName(menuKey.load());
+  return name != nullptr ? name : "?";
+}
+
+// The guide's first line names the menu key; the other lines follow it.
 const char* const userGuideLines[] = {
-    "Press Insert to show/hide VellmarEd.",
     "Double-click on title bar to collapse windows.",
     "Click and drag on lower right corner to resize windows.",
     "Click and drag on any empty space to move windows.",
@@ -86,6 +95,7 @@ void drawUserGuide() {
   if (!placeUserGuide()) return;
   if (ImGui::Begin(userGuideName, &showUserGuide, appearingFlags())) {
     keepWindowInsideDisplay();
+    ImGui::BulletText("Press %s to show/hide VellmarEd.", menuKeyText());
     for (const char* line : userGuideLines) ImGui::BulletText("%s", line);
   }
   ImGui::End();
@@ -119,10 +129,42 @@ float drawTitleLine() {
   return rightEdge;
 }
 
+// "Menu key: Insert" and "Change"; after "Change" the window thread takes
+// the next key pressed.
+void drawMenuKeyLine() {
+  ImGui::Text("Menu key: %s", menuKeyText());
+  ImGui::SameLine();
+  if (!isChoosingMenuKey()) {
+    if (ImGui::Button("Change")) beginMenuKeyChoice();
+    return;
+  }
+  ImGui::TextUnformatted("Press a key (Escape cancels)");
+  switch (menuKeyRefusal()) {
+    case MenuKeyRefusal::typingKey:
+      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be the menu key.");
+      break;
+    case MenuKeyRefusal::mouseButton:
+      ImGui::TextColored(refusalColour, "A mouse button cannot be the menu key.");
+      break;
+    case MenuKeyRefusal::none:
+      break;
+  }
+}
+
 void drawItemList(float buttonWidth) {
   for (_BaseInGameMenuItem* item : menuItems) {
     if (item->enabled() && item->displayMenuItem(ImVec2(buttonWidth, 0))) activeMenuItem = item;
   }
+  drawMenuKeyLine();
+}
+
+// The window thread sets the key the player chose; the settings keep it.
+void keepChosenMenuKey() {
+  int& stored = Settings::settingsType.GameModificationPreferences.MenuKey;
+  const int chosen = menuKey.load();
+  if (chosen == stored) return;
+  stored = chosen;
+  Settings::saveSettings();
 }
 
 void drawActivePage() {
@@ -138,7 +180,7 @@ void drawActivePage() {
 // states and restore the captured ones, all to draw nothing: the picture and
 // the device's states come out the same without it.
 void renderDrawData(ImDrawData* drawData) {
-  if (drawData->CmdListsCount == 0) return;
+  if (drawData->CmdListsCount == 0 || !overlayFrameDrawable()) return;
   ImGui_ImplDX9_RenderDrawData(drawData);
 }
 
@@ -157,6 +199,8 @@ void drawMainWindow() {
     if (activeMenuItem == nullptr) {
       drawItemList(buttonWidth);
     } else {
+      // A choice of the menu key lasts only while its line is shown.
+      endMenuKeyChoice();
       drawActivePage();
     }
   }
@@ -170,6 +214,7 @@ void __stdcall onFrameEnd(std::uint32_t) {
   if (scope.nested() || !isImGuiInitialized.load()) return;
   ImGuiIO& io = ImGui::GetIO();
 
+  keepChosenMenuKey();
   if (isMainWindowVisible.load()) {
     if (showUserGuide) drawUserGuide();
     drawMainWindow();

@@ -28,8 +28,12 @@ extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg
 
 namespace {
 
-// The messages the Win32 back end acts on; others never reach the queue.
-bool backEndTakes(UINT message) {
+// The messages the overlay acts on; others never reach the queue. The Win32
+// back end takes all of them but the button messages (handled here, see
+// Mouse buttons) and the loss of the capture or the application's focus.
+// WM_SETCURSOR is left out: its answer would come too late to count, and the
+// frame sets the cursor anyway.
+bool overlayTakes(UINT message) {
   switch (message) {
     case WM_MOUSEMOVE: case WM_MOUSELEAVE:
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_LBUTTONUP:
@@ -38,13 +42,87 @@ bool backEndTakes(UINT message) {
     case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK: case WM_XBUTTONUP:
     case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL:
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
-    case WM_SETFOCUS: case WM_KILLFOCUS:
-    case WM_CHAR: case WM_SETCURSOR: case WM_DEVICECHANGE:
+    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ACTIVATEAPP: case WM_CAPTURECHANGED: case WM_CANCELMODE:
+    case WM_CHAR: case WM_DEVICECHANGE:
       return true;
     default:
       return false;
   }
 }
+
+// Not a window message: queued when the menu is hidden or shown, it releases
+// every key and button the widgets hold, since their releases are not seen
+// while the menu is hidden.
+constexpr UINT releaseHeldInput = WM_APP + 0x3E1;
+
+// [SECTION] Mouse buttons
+// ---------------------------------------------------------------------------
+
+// The widgets' button for a button message (0 left, 1 right, 2 middle, 3 and
+// 4 the side buttons), with whether it went down; -1 for other messages.
+int mouseButtonOf(UINT message, WPARAM wParam, bool& down) {
+  down = true;
+  switch (message) {
+    case WM_LBUTTONUP: down = false; [[fallthrough]];
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: return 0;
+    case WM_RBUTTONUP: down = false; [[fallthrough]];
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: return 1;
+    case WM_MBUTTONUP: down = false; [[fallthrough]];
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return 2;
+    case WM_XBUTTONUP: down = false; [[fallthrough]];
+    case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK: return GET_XBUTTON_WPARAM(wParam) == XBUTTON1 ? 3 : 4;
+    default: return -1;
+  }
+}
+
+// After these no button pressed over the window can still be held for it:
+// the window lost the keyboard focus, the application lost the foreground,
+// another window took the capture, or a dialog cancelled the mode.
+bool endsHeldButtons(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KILLFOCUS: case WM_CANCELMODE: return true;
+    case WM_ACTIVATEAPP: return wParam == 0;
+    case WM_CAPTURECHANGED: return reinterpret_cast<HWND>(lParam) != window;
+    default: return false;
+  }
+}
+
+// The mouse capture, taken on the window's thread: only the thread that
+// takes the window's messages can capture the mouse for it, and in a game
+// that pumps its window on a thread of its own the render thread, where the
+// back end runs, cannot. The window is captured from the first button
+// pressed over it until the last is released, so that a release outside the
+// window still comes back to it. Window thread only.
+class WindowCapture {
+ public:
+  void button(HWND window, int button, bool down) {
+    if (down) {
+      if (buttonsDown_ == 0 && GetCapture() == nullptr) {
+        SetCapture(window);
+        taken_ = GetCapture() == window;
+      }
+      buttonsDown_ |= 1u << button;
+    } else {
+      buttonsDown_ &= ~(1u << button);
+      if (buttonsDown_ == 0) release(window);
+    }
+  }
+  // Every button counts as released; a capture taken here is given back.
+  void releaseAll(HWND window) {
+    buttonsDown_ = 0;
+    release(window);
+  }
+
+ private:
+  void release(HWND window) {
+    if (!taken_) return;
+    taken_ = false;  // before ReleaseCapture, which sends WM_CAPTURECHANGED back here
+    if (GetCapture() == window) ReleaseCapture();
+  }
+  unsigned buttonsDown_ = 0;
+  bool taken_ = false;
+};
+WindowCapture windowCapture;
 
 constexpr int queueCapacity = 512;
 
@@ -96,40 +174,61 @@ void applySides(const QueuedMessage& queued) {
 }
 
 // Window messages on their way to the back end. The lock is held only to add
-// or take messages, never during a callback. Consecutive mouse moves are
-// folded into the last one; when the queue is full (a box kept open for a very
-// long time) further messages are dropped.
+// or take messages, never during a callback. A mouse move right after another
+// replaces it. When the queue is full (a box or a loading screen holds the
+// frames up while the pointer moves) the oldest move makes room; a key or
+// button change is never dropped for a move. A full queue that holds no move
+// drops what comes, and then the next delivery releases every key and button,
+// so that none stays held for a release that was lost.
 class MessageQueue {
  public:
   MessageQueue() { InitializeCriticalSection(&lock_); }
 
   void add(const QueuedMessage& queued) {
     EnterCriticalSection(&lock_);
-    if (queued.message == WM_MOUSEMOVE && count_ > 0 && messages_[count_ - 1].message == WM_MOUSEMOVE)
+    if (queued.message == WM_MOUSEMOVE && count_ > 0 && messages_[count_ - 1].message == WM_MOUSEMOVE) {
       messages_[count_ - 1] = queued;
-    else if (count_ < queueCapacity)
+    } else if (count_ < queueCapacity || dropOldestMove()) {
       messages_[count_++] = queued;
+    } else if (queued.message != WM_MOUSEMOVE) {
+      lostMessages_ = true;
+    }
     LeaveCriticalSection(&lock_);
   }
-  // Moves the queued messages into `into`; returns how many.
-  int take(QueuedMessage (&into)[queueCapacity]) {
+  // Moves the queued messages into `into`; returns how many. `lost` tells
+  // whether any but a move was dropped since the last take.
+  int take(QueuedMessage (&into)[queueCapacity], bool& lost) {
     EnterCriticalSection(&lock_);
     const int n = count_;
     for (int i = 0; i < n; ++i) into[i] = messages_[i];
     count_ = 0;
+    lost = lostMessages_;
+    lostMessages_ = false;
     LeaveCriticalSection(&lock_);
     return n;
   }
   void clear() {
     EnterCriticalSection(&lock_);
     count_ = 0;
+    lostMessages_ = false;
     LeaveCriticalSection(&lock_);
   }
 
  private:
+  bool dropOldestMove() {
+    for (int i = 0; i < count_; ++i) {
+      if (messages_[i].message != WM_MOUSEMOVE) continue;
+      for (int j = i + 1; j < count_; ++j) messages_[j - 1] = messages_[j];
+      --count_;
+      return true;
+    }
+    return false;
+  }
+
   CRITICAL_SECTION lock_;
   QueuedMessage messages_[queueCapacity];
   int count_ = 0;
+  bool lostMessages_ = false;
 };
 MessageQueue messageQueue;
 
@@ -143,6 +242,13 @@ std::atomic<bool> shutdownRequested{false};
 // inside another (a message pumped by a modal box) does nothing.
 int callbackDepth = 0;
 
+// The device the overlay was set up on; a frame on another device rebuilds it.
+IDirect3DDevice9* overlayDevice = nullptr;
+// The back end's device objects were released while a frame was being built
+// (a reset from a message pumped by a box inside a callback): that frame's
+// draw commands name the released font texture, so it is not drawn.
+bool frameLostDeviceObjects = false;
+
 void tearDown() {
   if (ImGui::GetCurrentContext()) {
     ImGui_ImplDX9_Shutdown();
@@ -150,6 +256,7 @@ void tearDown() {
     imguiIO.store(nullptr);
     ImGui::DestroyContext();
   }
+  overlayDevice = nullptr;
   messageQueue.clear();
   publishedCapture.store(0);
   isImGuiInitialized.store(false, std::memory_order_release);
@@ -190,17 +297,54 @@ void publishOverlayCapture() {
 }
 
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (overlayTakesInput() && backEndTakes(message))
-    messageQueue.add({window, message, wParam, lParam, sidesDown(message, wParam)});
+  if (!overlayTakesInput() || !overlayTakes(message)) return;
+  bool down;
+  const int button = mouseButtonOf(message, wParam, down);
+  if (button >= 0) windowCapture.button(window, button, down);
+  if (endsHeldButtons(window, message, wParam, lParam)) windowCapture.releaseAll(window);
+  messageQueue.add({window, message, wParam, lParam, sidesDown(message, wParam)});
 }
+
+void releaseOverlayInput(HWND window) {
+  windowCapture.releaseAll(window);
+  if (overlayTakesInput()) messageQueue.add({window, releaseHeldInput, 0, 0, 0});
+}
+
+namespace {
+
+void releaseMouseButtons() {
+  for (bool& down : ImGui::GetIO().MouseDown) down = false;
+}
+
+void releaseKeysAndButtons() {
+  ImGui::GetIO().ClearInputKeys();
+  releaseMouseButtons();
+}
+
+// One queued message into the widgets' input: buttons straight into the
+// mouse state (the back end would also take the capture, on the wrong
+// thread), the rest through the back end.
+void deliver(const QueuedMessage& queued) {
+  if (queued.message == releaseHeldInput) return releaseKeysAndButtons();
+  bool down;
+  const int button = mouseButtonOf(queued.message, queued.wParam, down);
+  if (button >= 0) {
+    ImGui::GetIO().MouseDown[button] = down;
+    return;
+  }
+  ImGui_ImplWin32_WndProcHandler(queued.window, queued.message, queued.wParam, queued.lParam);
+  applySides(queued);
+  if (endsHeldButtons(queued.window, queued.message, queued.wParam, queued.lParam)) releaseMouseButtons();
+}
+
+}  // namespace
 
 void deliverQueuedMessages() {
   static QueuedMessage taken[queueCapacity];
-  const int n = messageQueue.take(taken);
-  for (int i = 0; i < n; ++i) {
-    ImGui_ImplWin32_WndProcHandler(taken[i].window, taken[i].message, taken[i].wParam, taken[i].lParam);
-    applySides(taken[i]);
-  }
+  bool lost = false;
+  const int n = messageQueue.take(taken, lost);
+  for (int i = 0; i < n; ++i) deliver(taken[i]);
+  if (lost) releaseKeysAndButtons();
 }
 
 // [SECTION] Set-up
@@ -253,6 +397,7 @@ void scaleHudFontsForSetUp() {
 
 bool setUpOverlay(IDirect3DDevice9* device) {
   if (!setUpBackEnds(device)) return false;
+  overlayDevice = device;
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
 
@@ -316,6 +461,13 @@ float hudScaleForClient(LONG clientWidth, LONG clientHeight) {
 void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   OverlayCallbackScope scope;
   if (scope.nested() || overlayUnavailable) return;
+  frameLostDeviceObjects = false;
+  // A game that made a new device draws on that one: the back end lets go of
+  // the old device and everything made on it, and the overlay starts anew.
+  if (isImGuiInitialized.load() && device != overlayDevice) {
+    tearDown();
+    setCullModeNone(device);
+  }
   if (!isImGuiInitialized.load() && !setUpOverlay(device)) {
     overlayUnavailable = true;
     return;
@@ -343,17 +495,25 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   }
 }
 
+bool overlayFrameDrawable() { return !frameLostDeviceObjects; }
+
+// The device objects go even when the reset comes from inside a callback (a
+// single-thread game resetting from its window procedure while a box pumps
+// messages): Reset fails while they are held.
 void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
   OverlayCallbackScope scope;
-  if (!scope.nested() && isImGuiInitialized.load()) ImGui_ImplDX9_InvalidateDeviceObjects();
+  if (!isImGuiInitialized.load()) return;
+  ImGui_ImplDX9_InvalidateDeviceObjects();
+  if (scope.nested()) frameLostDeviceObjects = true;
 }
 
+// Inside another callback only the device's state is seen to: the frame in
+// progress is not drawn, and the next one makes the device objects again.
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
-  if (scope.nested()) return;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
-    if (isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
+    if (!scope.nested() && isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback

@@ -27,6 +27,10 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device);
 void __stdcall onBeforeReset(std::uint32_t unused1, std::uint32_t unused2);
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t unused);
 
+// False when the frame being built lost the back end's device objects to a
+// reset from inside a callback; that frame's draw data must not be rendered.
+bool overlayFrameDrawable();
+
 // Tears the overlay down: at once between callbacks on the render thread,
 // otherwise (another thread, or inside a callback) as soon as the render
 // thread's running callback has ended. The overlay takes no input from then on.
@@ -58,6 +62,10 @@ void publishOverlayCapture();
 // Queues a window message for the back end's handler (mouse, keys,
 // characters); any thread, never waits for an overlay callback.
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The menu was hidden or shown: the widgets let go of every key and button
+// they hold, and the window's capture taken for them is given back. On the
+// window's thread; never waits for an overlay callback.
+void releaseOverlayInput(HWND window);
 // Hands the queued messages to the back end; on the render thread, before the
 // widget library's new frame.
 void deliverQueuedMessages();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "settings/menu_key.h"
 
 namespace Settings {
 
@@ -63,6 +64,9 @@ struct WindowedModeModifications {
 struct GameModificationsPreferences {
   bool PauseGameplayOnFocusLoss = true;
   WindowedModeModifications WindowedModePreferences;
+  // The virtual key that shows and hides the menu; stored by its name, and
+  // only when it is not Insert.
+  int MenuKey = defaultMenuKey;
 };
 
 // The game's per-camera attributes, each a pair of values.
@@ -170,19 +174,25 @@ extern MessageBoxFunction showMessageBox;
 extern std::wstring settingsFolderPath;
 extern std::wstring settingsFilePath;
 
-// Places the settings folder under the given directory. Start-up uses the
-// working directory at library initialisation; returns false (and empties both
-// paths) when the directory is empty or the paths would be too long.
+// Places the settings folder under the given directory and starts a new
+// session there (nothing known of its file, no preset reported yet). Start-up
+// uses the working directory at library initialisation; returns false (and
+// empties both paths) when the directory is empty or the paths would be too
+// long.
 bool setSettingsFolder(const std::wstring& workingDirectory);
 
-// The two steps a save's safety rests on: making the new file's contents
-// durable and putting it in the settings file's place. In the game they are
-// FlushFileBuffers and MoveFileExW; tests replace them to see their order or
-// to make one of them fail. Each returns nonzero on success and sets the
-// thread's last error otherwise.
+// The steps a load's and a save's safety rest on: making a new file's
+// contents durable, putting it in the settings file's place, and asking
+// whether the settings file is there. In the game they are FlushFileBuffers,
+// MoveFileExW and GetFileAttributesW; tests replace them to see their order
+// or to make one of them fail. flushFile and moveFile return nonzero on
+// success, fileAttributes returns 0xFFFFFFFF on failure, and each sets the
+// thread's last error when it fails.
+unsigned long __stdcall systemFileAttributes(const wchar_t* path);
 struct FileSystemSteps {
   int(__stdcall* flushFile)(void* handle);
   int(__stdcall* moveFile)(const wchar_t* from, const wchar_t* to, unsigned long flags);
+  unsigned long(__stdcall* fileAttributes)(const wchar_t* path) = systemFileAttributes;
 };
 extern FileSystemSteps fileSystemSteps;
 #endif

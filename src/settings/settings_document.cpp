@@ -15,12 +15,13 @@
 //   [SECTION] Value texts        bool, float, int16 and colour as element text
 //   [SECTION] Archive adapters   leaf values, fixed arrays, preset collections, the writer
 //   [SECTION] Records            one serialization routine per record
-//   [SECTION] Document           depth check, writing, reading, error reports
+//   [SECTION] Document           depth check, writing, reading, one preset as text, error reports
 #define CEREAL_XML_STRING_VALUE "VellmarEd"
 #include "settings/settings_document.h"
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -66,6 +67,12 @@ struct ValueText {
         std::to_chars(value.text, value.text + sizeof(value.text), number, format...).ptr - value.text);
     return value;
   }
+  static ValueText ofText(const char* name) {
+    ValueText value;
+    value.size = std::min(std::strlen(name), sizeof(value.text));
+    std::memcpy(value.text, name, value.size);
+    return value;
+  }
   std::string string() const { return std::string(text, size); }
 };
 
@@ -78,8 +85,13 @@ ValueText formatValue(bool value) {
 
 // The value widened to double, 17 significant digits, general notation.
 // Whole numbers below 1e16 print as integers in that notation, and printing
-// them as integers is much quicker.
+// them as integers is much quicker. A value that is not finite (no slider
+// makes one, but the game's records may hold one) is written as 0, the
+// default of every float field of the records, since the reader takes
+// decimal numbers only.
 ValueText formatValue(float value) {
+  if (!std::isfinite(value))
+    return ValueText::of(0);
   if (value == std::trunc(value) && std::fabs(value) < 1e16f && !(value == 0.0f && std::signbit(value)))
     return ValueText::of(static_cast<long long>(value));
   return ValueText::of(static_cast<double>(value), std::chars_format::general, 17);
@@ -108,11 +120,29 @@ ValueText formatValue(const ImVec4& colour) {
 // Only "true" is true; any other text is false.
 void parseValue(const char*, const std::string& text, bool& value) { value = text == "true"; }
 
+// True when the text, after leading white space, starts like a decimal
+// number: an optional sign, then a digit, or a point and a digit. strtof
+// would also take "nan", "inf", "infinity" and hexadecimal forms ("0x1p4");
+// those would put values into the game's records that no slider can make.
+bool startsWithDecimalNumber(const char* text) {
+  while (std::isspace(static_cast<unsigned char>(*text)))
+    ++text;
+  if (*text == '+' || *text == '-')
+    ++text;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return false;
+  if (*text == '.')
+    ++text;
+  return std::isdigit(static_cast<unsigned char>(*text)) != 0;
+}
+
 // A decimal number in single precision; text after it is ignored. Values
 // beyond the float range are errors, values only representable as
 // subnormals are accepted.
 void parseValue(const char* name, const std::string& text, float& value) {
   const char* start = text.c_str();
+  if (!startsWithDecimalNumber(start))
+    throwBadValue(name, "is not a number");
   char* end = nullptr;
   errno = 0;
   const float parsed = std::strtof(start, &end);
@@ -149,6 +179,22 @@ void parseValue(const char* name, const std::string& text, ImVec4& colour) {
   if (errno == ERANGE || negative || parsed > std::numeric_limits<std::uint32_t>::max())
     throwBadValue(name, "is out of range");
   colour = ImGui::ColorConvertU32ToFloat4(static_cast<ImU32>(parsed));
+}
+
+// The menu key, by the name menuKeyName gives it.
+struct KeyName {
+  int virtualKey;
+};
+
+ValueText formatValue(KeyName key) {
+  const char* name = menuKeyName(key.virtualKey);
+  return ValueText::ofText(name != nullptr ? name : menuKeyName(defaultMenuKey));
+}
+
+void parseValue(const char* name, const std::string& text, KeyName& key) {
+  key.virtualKey = menuKeyFromName(text);
+  if (key.virtualKey == 0)
+    throwBadValue(name, "is not a key that can show and hide the menu");
 }
 
 //-----------------------------------------------------------------------------
@@ -244,6 +290,10 @@ template <class Archive>
 void field(Archive& archive, const char* name, ImVec4& value) {
   archive(cereal::make_nvp(name, Leaf<ImVec4>{name, value}));
 }
+template <class Archive>
+void field(Archive& archive, const char* name, KeyName& value) {
+  archive(cereal::make_nvp(name, Leaf<KeyName>{name, value}));
+}
 template <class Archive, class T, std::size_t N>
 void field(Archive& archive, const char* name, T (&values)[N]) {
   archive(cereal::make_nvp(name, Array<T, N>{name, values}));
@@ -275,10 +325,17 @@ class DocumentWriter {
     open("VellmarEd");
   }
 
+  // Writes one element at `depth`, without the declaration and the root.
+  struct Fragment {};
+  DocumentWriter(std::string& text, const char* lineBreak, int depth, Fragment)
+      : text(text), lineBreak(lineBreak), lineBreakSize(std::strlen(lineBreak)), depth(depth) {}
+
   void finish() {
     close("VellmarEd");
     text.resize(used);
   }
+
+  void finishFragment() { text.resize(used); }
 
   void open(const char* name) {
     indent();
@@ -349,6 +406,7 @@ void field(DocumentWriter& writer, const char* name, bool& value) { writer.leaf(
 void field(DocumentWriter& writer, const char* name, float& value) { writer.leaf(name, formatValue(value)); }
 void field(DocumentWriter& writer, const char* name, std::int16_t& value) { writer.leaf(name, formatValue(value)); }
 void field(DocumentWriter& writer, const char* name, ImVec4& value) { writer.leaf(name, formatValue(value)); }
+void field(DocumentWriter& writer, const char* name, KeyName& value) { writer.leaf(name, formatValue(value)); }
 
 template <class T, std::size_t N>
 void field(DocumentWriter& writer, const char* name, T (&values)[N]) {
@@ -440,10 +498,36 @@ void serialize(Archive& archive, WindowedModeModifications& preferences) {
   field(archive, "DisableWindowsMouse", preferences.DisableWindowsMouse);
 }
 
+// The menu key comes last among the preferences and is written only when it
+// is not Insert, so a file with the default key has no such element. A file
+// without it reads as Insert. A reader that knows no menu key still reads a
+// file that has one: cereal's input archive leaves a record's children that
+// no field asks for unread, and the element ends its record, so no field of
+// the record is looked up after it.
+template <class Archive>
+void menuKeyField(Archive& archive, int& menuKey) {
+  if (menuKey == defaultMenuKey || menuKeyName(menuKey) == nullptr) return;
+  KeyName key{menuKey};
+  field(archive, "MenuKey", key);
+}
+
+void menuKeyField(cereal::XMLInputArchive& archive, int& menuKey) {
+  KeyName key{defaultMenuKey};
+  try {
+    field(archive, "MenuKey", key);
+  } catch (const cereal::Exception&) {
+    // Only the archive's lookup raises cereal::Exception here: the element is
+    // missing, and the lookup left the archive where it was.
+    key.virtualKey = defaultMenuKey;
+  }
+  menuKey = key.virtualKey;
+}
+
 template <class Archive>
 void serialize(Archive& archive, GameModificationsPreferences& preferences) {
   field(archive, "PauseGameplayOnFocusLoss", preferences.PauseGameplayOnFocusLoss);
   field(archive, "WindowedModePreferences", preferences.WindowedModePreferences);
+  menuKeyField(archive, preferences.MenuKey);
 }
 
 template <class Archive>
@@ -595,6 +679,17 @@ void checkNestingDepth(const std::string& text) {
   }
 }
 
+// A stream that reads a text where it lies. The archive copies its input
+// before parsing it; a string stream would make one more copy of the whole
+// file on the way.
+class TextStream : private std::streambuf, public std::istream {
+ public:
+  explicit TextStream(const std::string& text) : std::istream(static_cast<std::streambuf*>(this)) {
+    char* begin = const_cast<char*>(text.data());  // only ever read
+    setg(begin, begin, begin + text.size());
+  }
+};
+
 template <class Preset>
 void listUnstorable(const std::map<std::string, Preset>& presets, const char* kind,
                     std::vector<std::string>& names) {
@@ -655,10 +750,72 @@ std::string writeSettingsDocumentThroughArchive(const SettingsType& settings) {
 
 void readSettingsDocument(const std::string& text, SettingsType& settings) {
   checkNestingDepth(text);
-  std::istringstream stream(text);
+  TextStream stream(text);
   cereal::XMLInputArchive archive(stream);
   field(archive, "Settings", settings);
 }
+
+namespace {
+
+// A preset's element sits at this depth in the settings file: the HUD colour
+// presets one level further in, under "Colours".
+int presetDepth(const HUDColourPreset&) { return 4; }
+template <class Preset>
+int presetDepth(const Preset&) {
+  return 3;
+}
+
+// The one preset a text holds, read from the element around it.
+template <class Preset>
+struct OnePreset {
+  std::string& name;
+  Preset& preset;
+};
+
+template <class Preset>
+void load(cereal::XMLInputArchive& archive, OnePreset<Preset>& one) {
+  const char* childName = archive.getNodeName();
+  if (childName == nullptr)
+    throw SettingsError("the text holds no preset");
+  one.name = childName;
+  archive(one.preset);
+  if (archive.getNodeName() != nullptr)
+    throw SettingsError("the text holds more than one preset");
+}
+
+}  // namespace
+
+template <class Preset>
+std::string writePresetElement(const std::string& name, const Preset& preset, const char* lineBreak) {
+  std::string text;
+  DocumentWriter writer(text, lineBreak, presetDepth(preset), DocumentWriter::Fragment{});
+  field(writer, name.c_str(), const_cast<Preset&>(preset));
+  writer.finishFragment();
+  return text;
+}
+
+template <class Preset>
+void readPresetElement(const std::string& text, std::string& name, Preset& preset) {
+  // Inside a root and a collection of its own, the text is read as the
+  // settings file's presets are, with the same depth limit.
+  const std::string document = "<VellmarEd><Presets>" + text + "</Presets></VellmarEd>";
+  checkNestingDepth(document);
+  std::istringstream stream(document);
+  cereal::XMLInputArchive archive(stream);
+  OnePreset<Preset> one{name, preset};
+  archive(cereal::make_nvp("Presets", one));
+  if (!isStorablePresetName(name))
+    throw SettingsError("the preset's name cannot be written in the settings file");
+}
+
+template std::string writePresetElement(const std::string&, const HUDColourPreset&, const char*);
+template std::string writePresetElement(const std::string&, const CameraPreset&, const char*);
+template std::string writePresetElement(const std::string&, const CarConfigurationPreset&, const char*);
+template std::string writePresetElement(const std::string&, const TimeOfDayLightingPreset&, const char*);
+template void readPresetElement(const std::string&, std::string&, HUDColourPreset&);
+template void readPresetElement(const std::string&, std::string&, CameraPreset&);
+template void readPresetElement(const std::string&, std::string&, CarConfigurationPreset&);
+template void readPresetElement(const std::string&, std::string&, TimeOfDayLightingPreset&);
 
 void reportError(const char* message, const char* caption) {
   if (message == nullptr || *message == '\0')

@@ -52,6 +52,20 @@ std::string writeSettingsDocumentThroughArchive(const SettingsType& settings);
 // it stays in settings, the rest keeps its previous value.
 void readSettingsDocument(const std::string& text, SettingsType& settings);
 
+// One preset's element exactly as the settings file holds it under its
+// collection (indented to its depth there, each line ended by lineBreak), so
+// that it can be pasted into the file by hand. For every preset record type.
+template <class Preset>
+std::string writePresetElement(const std::string& name, const Preset& preset, const char* lineBreak);
+
+// Reads text that holds the element of exactly one preset of the record's
+// kind, as the settings file holds it, into name and preset. Throws
+// cereal::Exception or SettingsError as readSettingsDocument does, and
+// SettingsError when the text holds no preset or more than one, or a name
+// the file cannot hold; name and preset may then hold part of the text.
+template <class Preset>
+void readPresetElement(const std::string& text, std::string& name, Preset& preset);
+
 // Reads the document into settingsType and shows any error with the load
 // caption. Returns true when the document was read completely.
 bool loadSettingsText(const std::string& text);

@@ -9,7 +9,9 @@
 //   [SECTION] Load and save
 #include <windows.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "settings/settings.h"
 #include "settings/settings_document.h"
@@ -51,12 +53,17 @@ std::wstring currentWorkingDirectory() {
 // keeps it under another name before replacing it.
 bool settingsFileUnreadable = false;
 
+// The presets left out of the file that a box has named in this session;
+// each is named once, not at every later save.
+std::set<std::string> reportedLeftOutPresets;
+
 }  // namespace
 
 bool setSettingsFolder(const std::wstring& workingDirectory) {
   settingsFolderPath.clear();
   settingsFilePath.clear();
   settingsFileUnreadable = false;
+  reportedLeftOutPresets.clear();
   if (workingDirectory.empty())
     return false;
   std::wstring folder = workingDirectory;
@@ -132,7 +139,9 @@ void requireSettingsPaths() {
 
 MessageBoxFunction showMessageBox = messageBox;
 
-FileSystemSteps fileSystemSteps = {FlushFileBuffers, MoveFileExW};
+unsigned long __stdcall systemFileAttributes(const wchar_t* path) { return GetFileAttributesW(path); }
+
+FileSystemSteps fileSystemSteps = {FlushFileBuffers, MoveFileExW, systemFileAttributes};
 
 //-----------------------------------------------------------------------------
 // [SECTION] File system
@@ -142,6 +151,30 @@ namespace {
 
 bool pathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+enum class SettingsFileState { missing, present, readOnly };
+
+// Whether the settings file is there. Only "file not found" and "path not
+// found" mean that it is not; any other failure to ask (access denied, a
+// delete pending while a scanner or a sync tool holds the file, a network
+// error) is an error of the step `what`, so a file that is there is never
+// taken for missing and replaced without a copy.
+SettingsFileState settingsFileState(const char* what) {
+  const DWORD attributes = fileSystemSteps.fileAttributes(settingsFilePath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? SettingsFileState::readOnly : SettingsFileState::present;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return SettingsFileState::missing;
+  throwFileError(what, settingsFilePath, error);
+}
+
+// The largest settings file read: 8,000 presets of each kind, every value
+// with all its 17 digits, take about 41 MB. A load holds the text, the
+// parser's copy of it and the parsed tree at once, several times the file's
+// size, in a 32-bit game's memory; a larger file is read as empty, which the
+// reader reports.
+constexpr LONGLONG maxSettingsFileSize = 64 * 1024 * 1024;
+
 // The whole file; a file that cannot be opened or read is read as empty.
 std::string readWholeFile(const std::wstring& path) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -150,7 +183,7 @@ std::string readWholeFile(const std::wstring& path) {
     return {};
   std::string text;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart < 0x10000000) {
+  if (GetFileSizeEx(file, &size) && size.QuadPart <= maxSettingsFileSize) {
     text.resize(static_cast<std::size_t>(size.QuadPart));
     DWORD read = 0;
     if (!text.empty() && !ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr))
@@ -200,6 +233,20 @@ void writeNewFile(const std::wstring& path, const std::string& contents) {
   }
 }
 
+// Makes a copy's contents durable: the copy must be on the disk before the
+// file it copies is replaced, or a power cut could leave neither.
+void flushCopy(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool flushed = file != INVALID_HANDLE_VALUE && fileSystemSteps.flushFile(file);
+  const DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE)
+    CloseHandle(file);
+  if (!flushed) {
+    DeleteFileW(path.c_str());
+    throwFileError("keep the unreadable settings file as", path, error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
+  }
+}
+
 // Keeps a copy of the unreadable settings file, as "VellmarEd.xml.unreadable"
 // or, when that is taken, the first free "VellmarEd.xml.unreadable.N". The
 // file itself stays where it is until the new one replaces it in one step, so
@@ -213,6 +260,7 @@ void keepUnreadableFile() {
       continue;
     if (!CopyFileW(settingsFilePath.c_str(), keptPath.c_str(), TRUE))
       throwFileError("keep the unreadable settings file as", keptPath, GetLastError());
+    flushCopy(keptPath);
     return;
   }
   throwFileError("keep the unreadable settings file", settingsFilePath, ERROR_FILE_EXISTS);
@@ -226,10 +274,10 @@ void replaceSettingsFile(const std::string& contents) {
   writeNewFile(temporaryPath, contents);
   try {
     // Windows refuses to replace a read-only file; say so the same way everywhere.
-    const DWORD attributes = GetFileAttributesW(settingsFilePath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    const SettingsFileState state = settingsFileState("replace the settings file");
+    if (state == SettingsFileState::readOnly)
       throwFileError("replace the settings file", settingsFilePath, ERROR_ACCESS_DENIED);
-    if (settingsFileUnreadable && attributes != INVALID_FILE_ATTRIBUTES)
+    if (settingsFileUnreadable && state != SettingsFileState::missing)
       keepUnreadableFile();
     settingsFileUnreadable = false;
     if (!fileSystemSteps.moveFile(temporaryPath.c_str(), settingsFilePath.c_str(),
@@ -239,6 +287,16 @@ void replaceSettingsFile(const std::string& contents) {
     DeleteFileW(temporaryPath.c_str());
     throw;
   }
+}
+
+// The presets left out of the file that no box has named yet in this
+// session; they count as named from now on.
+std::vector<std::string> newlyLeftOutPresets() {
+  std::vector<std::string> presets;
+  for (std::string& preset : unstorablePresets(settingsType))
+    if (reportedLeftOutPresets.insert(preset).second)
+      presets.push_back(std::move(preset));
+  return presets;
 }
 
 std::string leftOutMessage(const std::vector<std::string>& presets) {
@@ -259,12 +317,15 @@ bool loadSettings() {
   std::string text;
   const bool found = runReportingErrors(loadErrorCaption, [&] {
     requireSettingsPaths();
-    firstRun = !pathExists(settingsFilePath);
+    firstRun = settingsFileState("read the settings file") == SettingsFileState::missing;
     if (!firstRun)
       text = readWholeFile(settingsFilePath);
   });
-  if (!found)
+  if (!found) {
+    // A file that may be there but could not be asked for is kept by the next save.
+    settingsFileUnreadable = true;
     return false;
+  }
   if (firstRun) {
     saveSettings();  // the defaults, into a new folder and file
     return true;
@@ -282,7 +343,7 @@ bool saveSettings() {
     static std::string document;
     writeSettingsDocument(settingsType, document, "\r\n");
     replaceSettingsFile(document);
-    const std::vector<std::string> leftOut = unstorablePresets(settingsType);
+    const std::vector<std::string> leftOut = newlyLeftOutPresets();
     if (!leftOut.empty())
       throw SettingsError(leftOutMessage(leftOut));
   });

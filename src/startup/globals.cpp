@@ -7,4 +7,5 @@ AppendOnlyList<Extensions::InGameMenu::_BaseInGameMenuItem*, 8> menuItems;
 std::atomic<bool> isImGuiInitialized{false};
 std::atomic<ImGuiIO*> imguiIO{nullptr};
 std::atomic<bool> isMainWindowVisible{true};
+std::atomic<int> menuKey{VK_INSERT};
 bool showUserGuide = false;

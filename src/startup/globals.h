@@ -31,7 +31,11 @@ extern AppendOnlyList<Extensions::InGameMenu::_BaseInGameMenuItem*, 8> menuItems
 // input filters.
 extern std::atomic<bool> isImGuiInitialized;
 extern std::atomic<ImGuiIO*> imguiIO;
-// The main window and the user guide are drawn; the Insert key flips it.
+// The main window and the user guide are drawn; the menu key flips it.
 extern std::atomic<bool> isMainWindowVisible;
+// The virtual key whose release flips isMainWindowVisible: set by start-up
+// from the settings, and on the window thread when the player chooses
+// another; the menu keeps it in the settings.
+extern std::atomic<int> menuKey;
 // The user guide window is drawn; its close button clears it.
 extern bool showUserGuide;

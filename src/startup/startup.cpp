@@ -41,9 +41,13 @@ IDirect3DDevice9* waitForDevice() {
   return device;
 }
 
+// The game's procedure is kept before ours takes its place: the window's
+// thread may hand ours a message at once, and it passes it on to the game's.
 void subclassGameWindow() {
-  gameWndProc = reinterpret_cast<WNDPROC>(
+  gameWndProc = reinterpret_cast<WNDPROC>(GetWindowLongA(windowHandle, GWL_WNDPROC));
+  const auto replaced = reinterpret_cast<WNDPROC>(
       SetWindowLongA(windowHandle, GWL_WNDPROC, reinterpret_cast<LONG>(&windowProcedure)));
+  if (replaced != nullptr) gameWndProc = replaced;
 }
 
 void registerDeviceExtensions() {
@@ -74,6 +78,7 @@ DWORD WINAPI startupThread(LPVOID) {
 
   Memory::initialize();
   Settings::loadSettings();
+  menuKey.store(Settings::settingsType.GameModificationPreferences.MenuKey);
 
   waitForGameWindow();
   subclassGameWindow();

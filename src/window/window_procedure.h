@@ -15,8 +15,21 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 // Focus loss, the Windows cursor and the Alt menu, as the preferences say.
 LRESULT gameWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// Window input for the overlay while the menu is shown, and the Insert key.
+// Window input for the overlay while the menu is shown, the menu key, and
+// the player's choice of another menu key.
 LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Choosing the menu key. The menu begins a choice; the window thread then
+// takes the next key pressed, which reaches neither the widgets nor the game,
+// nor does its release. Escape ends the choice; a key that can be the menu
+// key becomes menuKey and ends it; any other key, or a mouse button, is
+// refused and the choice goes on.
+enum class MenuKeyRefusal { none, typingKey, mouseButton };
+void beginMenuKeyChoice();
+void endMenuKeyChoice();
+bool isChoosingMenuKey();
+// Why the last key pressed during the current choice was refused.
+MenuKeyRefusal menuKeyRefusal();
 
 // DirectInput immediate-state filters (keyboard: 256 bytes; mouse: the button
 // bytes after the X, Y and wheel values).

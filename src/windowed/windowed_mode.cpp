@@ -26,6 +26,9 @@ namespace {
 constexpr std::uintptr_t resolutionIndex = 0x90181C;
 // Tables of pointers to resolution records, written in this order.
 constexpr std::uintptr_t resolutionTables[] = {0x6C2870, 0x6C2950};
+// The first table ends where the second begins: no index beyond this many
+// entries can name a record.
+constexpr std::int32_t resolutionTableEntries = (resolutionTables[1] - resolutionTables[0]) / 4;
 
 // A resolution record, as far as its size goes.
 struct __attribute__((packed)) ResolutionRecord {
@@ -95,6 +98,20 @@ bool gameRunsInWindow() {
   return *reinterpret_cast<const volatile std::uint8_t*>(Memory::baseAddress + GameAddresses::windowedFlagRelative) != 0;
 }
 
+// The game's current resolution record in `table`, or null when the game's
+// index lies outside the tables or the entry holds no record.
+ResolutionRecord* currentResolutionRecord(std::uintptr_t table) {
+  const std::int32_t index = *reinterpret_cast<const volatile std::int32_t*>(resolutionIndex);
+  if (index < 0 || index >= resolutionTableEntries) return nullptr;
+  return reinterpret_cast<ResolutionRecord* const volatile*>(table)[index];
+}
+
+bool resolutionRecordsKnown() {
+  for (std::uintptr_t table : resolutionTables)
+    if (currentResolutionRecord(table) == nullptr) return false;
+  return true;
+}
+
 // Adds the full overlapped frame (caption, sizing border, minimise and
 // maximise boxes) and lets it take effect.
 void giveWindowFullFrame() {
@@ -119,7 +136,9 @@ void restoreClientSize(const RECT& clientBefore) {
 }  // namespace
 
 void applyWindowedMode() {
-  if (!gameRunsInWindow()) return;
+  // Without the game's current resolution records there is nowhere to put
+  // the window's size: the window and the game are left as they are.
+  if (!gameRunsInWindow() || !resolutionRecordsKnown()) return;
   RECT clientBefore = {};
   GetClientRect(windowHandle, &clientBefore);
   giveWindowFullFrame();
@@ -143,14 +162,15 @@ void applyWindowedMode() {
 
 namespace {
 
-// Entry `index` of both tables gets the size, truncated toward zero.
+// The current entry of both tables gets the size, truncated toward zero.
 void writeResolutionRecords(float width, float height) {
-  const std::int32_t index = *reinterpret_cast<const volatile std::int32_t*>(resolutionIndex);
   const std::int32_t widthPixels = static_cast<std::int32_t>(width);
   const std::int32_t heightPixels = static_cast<std::int32_t>(height);
   for (std::uintptr_t table : resolutionTables) {
-    auto* record = reinterpret_cast<ResolutionRecord* const*>(table)[index];
+    ResolutionRecord* record = currentResolutionRecord(table);
+    if (record == nullptr) continue;
     Memory::ProtectionScope scope(addressOf(&record->width), resolutionSpan);
+    if (!scope.writable()) continue;
     std::memcpy(&record->width, &widthPixels, sizeof widthPixels);
     std::memcpy(&record->height, &heightPixels, sizeof heightPixels);
   }

@@ -77,12 +77,12 @@ TEST_F(CarPageTest, WithoutItsCarThePageFallsBackAndAutoUpdateWritesNothingUntil
   simgame::waitFrames(3);
   ASSERT_GT(simgame::car::tuningApplyCallCount(), applied) << "\"Auto Update\" applies nothing";
 
-  simgame::memory::PlayerCarRecord* record = simgame::car::playerCar();
+  simgame::memory::CarRecord* record = simgame::car::raceCar();
   const std::vector<Region> regions = {regionOf("the car record", *record)};
   Bytes before;
   std::uint32_t sourceCalls = 0, applyCalls = 0;
   simgame::runOnGameThread([&] {
-    simgame::memory::at<simgame::memory::PlayerCarRecord*>(simgame::memory::playerCarPointer) = nullptr;
+    simgame::memory::at<simgame::memory::CarRecord*>(0x9383B0) = nullptr;
     before = bytesOf(regions);
   });
   sourceCalls = simgame::car::tuningSourceCallCount();
@@ -107,7 +107,7 @@ TEST_F(CarPageTest, WithoutItsCarThePageFallsBackAndAutoUpdateWritesNothingUntil
   simgame::waitFrames(3);
   EXPECT_GT(simgame::car::tuningApplyCallCount(), appliedAgain) << "\"Auto Update\" did not resume";
   setSlider("Mass", "1234");
-  EXPECT_EQ(car().Mass, 1234.0f) << "the slider does not reach the new car";
+  EXPECT_EQ(car().mass, 1234.0f) << "the slider does not reach the new car";
 }
 
 //-----------------------------------------------------------------------------
@@ -317,7 +317,7 @@ TEST_F(HudTest, ACutChainLeavesOutWhatItFeedsWhileThePageIsOpenAndItAllComesBack
     EXPECT_TRUE(findItem("Let game draw gauges too")) << c.link;
   }
   click("Let game draw gauges too");
-  EXPECT_EQ(simgame::options::record().drawGameGauges, 1) << "the flag does not reach the game's record";
+  EXPECT_EQ(simgame::options::record().ownGaugesOn, 1) << "the flag does not reach the game's record";
 }
 
 //-----------------------------------------------------------------------------

@@ -534,6 +534,8 @@ TEST_F(CameraPageTest, ACameraNameTheFileCannotHoldIsReportedAndANullNameStoresN
   simgame::runOnGameThread([] { cameras::setTitle(3, "NEAR <1>"); });
   selectCamera(3);
   EXPECT_EQ(nameLine(), "Camera Name: NEAR <1>");
+  const std::string lastsUntilTheEnd = "its preset lasts only until the game ends";
+  EXPECT_TRUE(textShown(lastsUntilTheEnd)) << frameText();
   {
     camerapage::MessageBoxWatcher box;
     click("Save Preset");
@@ -550,6 +552,7 @@ TEST_F(CameraPageTest, ACameraNameTheFileCannotHoldIsReportedAndANullNameStoresN
   simgame::runOnGameThread([] { cameras::setTitle(4, nullptr); });
   selectCamera(4);
   EXPECT_EQ(nameLine(), "Camera Name:");
+  EXPECT_FALSE(textShown(lastsUntilTheEnd)) << frameText();
   click("Save Preset");
   simgame::waitFrames(3);
   EXPECT_EQ(readSettingsFile(), file);

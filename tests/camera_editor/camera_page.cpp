@@ -143,11 +143,11 @@ void CameraPageTest::openPage(const simgame::Options& options, const std::option
 }
 
 void CameraPageTest::selectCamera(int index) {
-  simgame::runOnGameThread([index] { simgame::options::record().cameraIndex = index; });
+  simgame::runOnGameThread([index] { simgame::options::record().chaseCamera = index; });
   simgame::waitFrames(3);
 }
 
-int CameraPageTest::cameraIndex() { return simgame::options::record().cameraIndex; }
+int CameraPageTest::cameraIndex() { return simgame::options::record().chaseCamera; }
 
 std::string CameraPageTest::nameLine() {
   const std::string text = frameText();

@@ -64,7 +64,7 @@ TEST_F(CarPageTest, WithoutACarThePageFallsBackToTheList) {
 
 TEST_F(CarPageTest, ApplyHandsTheTuningToTheGameWhoeverRemovesTheArguments) {
   openPage();
-  const float startValue = car().valueAt24;
+  const float startValue = car().raisedOnApply;
   struct Case {
     const char* name;
     bool applyRemovesArguments;
@@ -82,7 +82,7 @@ TEST_F(CarPageTest, ApplyHandsTheTuningToTheGameWhoeverRemovesTheArguments) {
     EXPECT_EQ(call.firstArgument, 0u) << c.name;
     EXPECT_NE(call.tuningAddress, 0u) << c.name;
     expectTuning(call, {0, 0, 0, 0, 0, 0, 0}, std::string(c.name) + ", first visit");
-    EXPECT_EQ(car().valueAt24, startValue + valueAt24Step * clicks) << c.name;
+    EXPECT_EQ(car().raisedOnApply, startValue + valueAt24Step * clicks) << c.name;
   }
   const std::vector<std::uint32_t> sourceCalls = simgame::car::tuningSourceCalls();
   ASSERT_EQ(sourceCalls.size(), clicks);
@@ -94,7 +94,7 @@ TEST_F(CarPageTest, ApplyHandsTheTuningToTheGameWhoeverRemovesTheArguments) {
   click("Apply");
   EXPECT_EQ(simgame::car::tuningSourceCallCount(), clicks + 1);
   EXPECT_EQ(simgame::car::tuningApplyCallCount(), clicks);
-  EXPECT_EQ(car().valueAt24, startValue + valueAt24Step * (clicks + 1));
+  EXPECT_EQ(car().raisedOnApply, startValue + valueAt24Step * (clicks + 1));
   EXPECT_TRUE(waitForItem("Apply")) << "the menu stopped drawing after the game calls";
 }
 
@@ -111,16 +111,16 @@ TEST_F(CarPageTest, TheSlidersReachTheCarAndTheGameInOrder) {
 
   // The mass sliders write into the car record and do not follow each other.
   setSlider("Mass", "1234.5");
-  EXPECT_EQ(car().Mass, 1234.5f);
-  EXPECT_EQ(car().OOMass, simgame::car::startOOMass);
+  EXPECT_EQ(car().mass, 1234.5f);
+  EXPECT_EQ(car().inverseMass, simgame::car::startInverseMass);
   setSlider("OOMass", "0.002");
-  EXPECT_EQ(car().OOMass, 0.002f);
-  EXPECT_EQ(car().Mass, 1234.5f);
+  EXPECT_EQ(car().inverseMass, 0.002f);
+  EXPECT_EQ(car().mass, 1234.5f);
 }
 
 TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
   openPage();
-  const float startValue = car().valueAt24;
+  const float startValue = car().raisedOnApply;
   click("Auto Update");
   struct Sample {
     int frame;
@@ -141,7 +141,7 @@ TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
   EXPECT_EQ(second.applied - first.applied, std::uint32_t(second.frame - first.frame)) << "once per frame";
 
   click("Apply");
-  EXPECT_EQ(car().valueAt24, startValue) << "the float moves only after a manual apply";
+  EXPECT_EQ(car().raisedOnApply, startValue) << "the float moves only after a manual apply";
 
   // No tuning object: the source is still asked every frame, nothing applied.
   simgame::car::setTuningSourceReturnsNull(true);
@@ -165,7 +165,7 @@ TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
   const Sample left = sample();
   simgame::waitFrames(10);
   EXPECT_EQ(sample().applied, left.applied) << "applied after the page was left";
-  EXPECT_EQ(car().valueAt24, startValue);
+  EXPECT_EQ(car().raisedOnApply, startValue);
 }
 
 //-----------------------------------------------------------------------------
@@ -223,7 +223,7 @@ TEST_F(CarPageTest, SavingUnderAnExistingNameOverwritesIt) {
   const std::optional<std::string> stored = presetInFile(file, "Grip");
   ASSERT_TRUE(stored) << file;
   EXPECT_EQ(carpage::elementValue(*stored, "Mass"), 1500.0f);
-  EXPECT_EQ(carpage::elementValue(*stored, "OOMass"), simgame::car::startOOMass);
+  EXPECT_EQ(carpage::elementValue(*stored, "OOMass"), simgame::car::startInverseMass);
   EXPECT_EQ(carpage::elementValue(*stored, "Steering"), -1.5f);
   EXPECT_TRUE(drawn("Update 'Grip'"));
 }
@@ -231,13 +231,13 @@ TEST_F(CarPageTest, SavingUnderAnExistingNameOverwritesIt) {
 TEST_F(CarPageTest, LoadSetsTheSlidersAndTheCarAndUpdateStoresThem) {
   openPage(carpage::settingsWithPresets({drift, grip}));
   EXPECT_FALSE(anyUpdateButton(items())) << "no preset is active before one is loaded";
-  const float startValue = car().valueAt24;
+  const float startValue = car().raisedOnApply;
 
   // The chooser starts on the first preset by name.
   click("Load");
-  EXPECT_EQ(car().Mass, drift.mass);
-  EXPECT_EQ(car().OOMass, drift.ooMass);
-  EXPECT_EQ(car().valueAt24, startValue + valueAt24Step);
+  EXPECT_EQ(car().mass, drift.mass);
+  EXPECT_EQ(car().inverseMass, drift.ooMass);
+  EXPECT_EQ(car().raisedOnApply, startValue + valueAt24Step);
   ASSERT_EQ(simgame::car::tuningApplyCallCount(), 1u) << "loading applies the tuning";
   expectTuning(simgame::car::tuningApplyCalls().back(), drift.tuning, "loaded Drift");
   EXPECT_TRUE(drawn("Update 'Drift'"));
@@ -246,8 +246,8 @@ TEST_F(CarPageTest, LoadSetsTheSlidersAndTheCarAndUpdateStoresThem) {
 
   choosePreset("Grip");
   click("Load");
-  EXPECT_EQ(car().Mass, grip.mass);
-  EXPECT_EQ(car().OOMass, grip.ooMass);
+  EXPECT_EQ(car().mass, grip.mass);
+  EXPECT_EQ(car().inverseMass, grip.ooMass);
   expectTuning(simgame::car::tuningApplyCalls().back(), grip.tuning, "loaded Grip");
   EXPECT_TRUE(drawn("Update 'Grip'"));
 
@@ -296,7 +296,7 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
     if (c.nowActive) {
       EXPECT_TRUE(drawn(std::string("Update '") + c.nowActive + "'")) << "after deleting " << c.deleted;
       click("Load");
-      EXPECT_EQ(car().Mass, c.nowLoaded) << "the chooser does not show " << c.nowActive;
+      EXPECT_EQ(car().mass, c.nowLoaded) << "the chooser does not show " << c.nowActive;
     }
   }
   const std::vector<ProbeItem> last = items();
@@ -347,10 +347,10 @@ TEST_F(CarPageRestart, DISABLED_ThePresetsAreBack) {
   EXPECT_FALSE(anyUpdateButton(items())) << "a preset is active before one is loaded";
 
   click("Load");  // the first by name
-  EXPECT_EQ(car().Mass, 800.0f);
+  EXPECT_EQ(car().mass, 800.0f);
   choosePreset("Grip");
   click("Load");
-  EXPECT_EQ(car().Mass, 1500.0f);
+  EXPECT_EQ(car().mass, 1500.0f);
   ASSERT_GE(simgame::car::tuningApplyCalls().size(), 2u);
   EXPECT_EQ(simgame::car::tuningApplyCalls().back().tuning[0], 2.5f);
   simgame::stop();

@@ -55,7 +55,7 @@ class CarPageTest : public e2e::GameTest {
   int redPixelsInPanel();
 
   // The game's car record (the race has started).
-  simgame::memory::PlayerCarRecord& car() { return *simgame::car::playerCar(); }
+  simgame::memory::CarRecord& car() { return *simgame::car::raceCar(); }
 };
 
 }  // namespace carpage

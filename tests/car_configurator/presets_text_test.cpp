@@ -25,13 +25,13 @@ TEST_F(CarPageTest, NamesHoldingHashesAreShownWholeAndNeverTakenAsIds) {
 
   choosePreset(second.name);
   click("Load");
-  EXPECT_EQ(car().Mass, second.mass) << "clicking the second \"###Same\" entry chose another";
+  EXPECT_EQ(car().mass, second.mass) << "clicking the second \"###Same\" entry chose another";
   const std::optional<ProbeItem> hashed = waitForItem("Update 'B###Same'");
   ASSERT_TRUE(hashed) << "no Update button for the loaded preset";
 
   choosePreset(plain.name);
   click("Load");
-  EXPECT_EQ(car().Mass, plain.mass);
+  EXPECT_EQ(car().mass, plain.mass);
   const std::optional<ProbeItem> plainButton = waitForItem("Update 'B'");
   ASSERT_TRUE(plainButton);
   // "Update 'B###Same'" shown whole is far wider than "Update 'B'"; cut at

@@ -373,7 +373,7 @@ TEST_F(HudDrawing, SpeedShowsItsLeadingZerosInTheFillerColourAndItsUnit) {
   for (const Case& c : cases) {
     setSpeed(c.metresPerSecond);
     simgame::runOnGameThread([&] {
-      simgame::options::record().speedUnit = std::uint8_t(c.unitByte);
+      simgame::options::record().speedometerUnit = std::uint8_t(c.unitByte);
       simgame::options::setBrokenLink(c.link);
     });
     const auto vertices = hudVertices();

@@ -197,7 +197,7 @@ TEST_F(HudPageTest, ButtonIsGreenAndThePageGrowsWithItsSwitches) {
 TEST_F(HudPageTest, LetGameDrawGaugesTooTogglesTheGamesFlagWhileItsRecordIsThere) {
   openPage();
   enableHud();
-  auto& flag = simgame::options::record().drawGameGauges;
+  auto& flag = simgame::options::record().ownGaugesOn;
   ASSERT_EQ(flag, 0);
   click("Let game draw gauges too");
   EXPECT_EQ(flag, 1);

@@ -226,6 +226,9 @@ TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
+  // The whole list, so that the window no longer grows (its last item sets
+  // itself up once the game's world exists).
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
   // The pointer away from the menu, so that the library draws no cursor.
   moveMouseTo(1200, 700);
 

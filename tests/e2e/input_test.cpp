@@ -10,6 +10,7 @@
 namespace {
 
 using e2e::GameTest;
+using e2e::GameThreads;
 using e2e::GameThreadsTest;
 
 bool gameSaw(UINT message, WPARAM wParam) {
@@ -129,8 +130,139 @@ TEST_P(GameThreadsTest, CtrlClickTypesASlidersValueWhereverTheWindowIsPumped) {
   click("Car Configurator");
   ASSERT_TRUE(waitForItem("Mass"));
   setSlider("Mass", "1234");
-  EXPECT_EQ(simgame::car::playerCar()->Mass, 1234.0f) << "Ctrl+click did not open the slider's text box";
+  EXPECT_EQ(simgame::car::raceCar()->mass, 1234.0f) << "Ctrl+click did not open the slider's text box";
   EXPECT_FALSE(state().keysDown[VK_LCONTROL]) << "Ctrl is still held after its release";
 }
 
+//-----------------------------------------------------------------------------
+// Held keys and buttons: what the widgets hold must follow what the player
+// holds, whatever happens to the releases.
+//-----------------------------------------------------------------------------
+
+class HeldInputTest : public GameThreadsTest {
+ protected:
+  // The car configurator's page over a running race, the game's own left
+  // button held in its DirectInput state.
+  void openCarPage() {
+    startGame(e2e::settingsDocument(false));
+    waitForAddOn();
+    waitForFilters();
+    simgame::car::startRace();
+    click("Car Configurator");
+    ASSERT_TRUE(waitForItem("Mass"));
+    const std::uint8_t buttons[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};
+    simgame::setMouseState(0, 0, 0, buttons);
+  }
+
+  // Whether the game reads its left button as held: it does once no widget
+  // wants the mouse (nothing active, the pointer over the game).
+  static bool gameSeesItsButton() { return simgame::lastMouseState()[12] == 0x80; }
+
+  void press(const ProbeItem& item) {
+    const int x = int((item.minX + item.maxX) / 2), y = int((item.minY + item.maxY) / 2);
+    moveMouseTo(float(x), float(y));
+    PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  }
+};
+
+// Keys and a button held while the menu is hidden and let go before it is
+// shown again are not held by the widgets afterwards: the caret does not
+// run, and the first click on the page is a click.
+TEST_P(HeldInputTest, KeysAndButtonsLetGoWhileTheMenuIsHiddenAreReleased) {
+  ASSERT_NO_FATAL_FAILURE(openCarPage());
+  HWND window = simgame::window();
+  moveMouseTo(900, 500);  // over the game
+  PostMessageA(window, WM_KEYDOWN, VK_LEFT, 1);
+  PostMessageA(window, WM_KEYDOWN, VK_BACK, 1);
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(900, 500));
+  ASSERT_TRUE(simgame::waitUntil([&] { const ProbeState s = state(); return s.keysDown[VK_LEFT] && s.keysDown[VK_BACK]; }));
+
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !state().isMainWindowVisible; }));
+  PostMessageA(window, WM_KEYUP, VK_LEFT, 0xC0000001);
+  PostMessageA(window, WM_KEYUP, VK_BACK, 0xC0000001);
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 500));
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().isMainWindowVisible && windowDrawn("##VellmarEd_Main"); }));
+  const ProbeState shown = state();
+  EXPECT_FALSE(shown.keysDown[VK_LEFT]) << "the left arrow is still held";
+  EXPECT_FALSE(shown.keysDown[VK_BACK]) << "Backspace is still held";
+
+  // The button let go over the game while hidden does not swallow this click.
+  click("< Back");
+  EXPECT_TRUE(simgame::waitUntil([&] { return findItem("Car Configurator").has_value(); }))
+      << "the first click after showing the menu was not a click";
+}
+
+// The player presses on "Mass", another window comes to the front and takes
+// the release, the player comes back: no button is held in the widgets, so
+// the slider follows nothing and the game gets its mouse buttons back.
+TEST_P(HeldInputTest, LosingTheFocusInTheMiddleOfADragReleasesTheSlider) {
+  ASSERT_NO_FATAL_FAILURE(openCarPage());
+  const std::optional<ProbeItem> mass = waitForItem("Mass");
+  ASSERT_TRUE(mass);
+  simgame::clearGameMessages();
+  press(*mass);
+  // The window has taken the press (the game's procedure sees it too) before
+  // another window comes to the front.
+  ASSERT_TRUE(simgame::waitUntil([&] { return gameSaw(WM_LBUTTONDOWN, MK_LBUTTON) && !gameSeesItsButton(); }));
+
+  HWND other = CreateWindowA("STATIC", "another application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == other; }));
+  DestroyWindow(other);
+  SetForegroundWindow(simgame::window());
+  ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == simgame::window(); }));
+
+  const float massBefore = simgame::car::raceCar()->mass;
+  moveMouseTo(900, 500);  // over the game, along the slider's row as far as it goes
+  EXPECT_TRUE(simgame::waitUntil([&] { return gameSeesItsButton(); }))
+      << "the slider still holds the mouse after the focus came back";
+  EXPECT_EQ(simgame::car::raceCar()->mass, massBefore) << "the slider followed the pointer";
+}
+
+// The window that holds the mouse capture on the window's thread.
+HWND captureWindow() {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(simgame::window(), nullptr), &info)) return nullptr;
+  return info.hwndCapture;
+}
+
+void sendButton(DWORD flags) {
+  INPUT input = {};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+}
+
+// A real press on "Mass", the pointer dragged out of the window and the
+// button released there: the window holds the capture from the press on, so
+// the release comes back to it and the slider lets go, whichever thread
+// pumps the window.
+TEST_P(HeldInputTest, ADragReleasedOutsideTheWindowEndsThere) {
+  ASSERT_NO_FATAL_FAILURE(openCarPage());
+  const std::optional<ProbeItem> mass = waitForItem("Mass");
+  ASSERT_TRUE(mass);
+  moveMouseTo((mass->minX + mass->maxX) / 2, (mass->minY + mass->maxY) / 2);
+  sendButton(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(simgame::waitUntil([] { return captureWindow() == simgame::window(); }))
+      << "the window did not capture the mouse for the press";
+
+  RECT frame = {};
+  GetWindowRect(simgame::window(), &frame);
+  SetCursorPos((frame.left + frame.right) / 2, frame.bottom + 40);
+  sendButton(MOUSEEVENTF_LEFTUP);
+  EXPECT_TRUE(simgame::waitUntil([] { return captureWindow() == nullptr; })) << "the capture was not given back";
+  EXPECT_TRUE(simgame::waitUntil([&] { return gameSeesItsButton(); }))
+      << "the slider still holds the mouse after the release outside the window";
+  const float released = simgame::car::raceCar()->mass;
+  moveMouseTo(mass->minX + 2, (mass->minY + mass->maxY) / 2);
+  EXPECT_EQ(simgame::car::raceCar()->mass, released) << "the slider follows the pointer";
+}
+
 }  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Game, HeldInputTest, ::testing::Values(GameThreads::one, GameThreads::three),
+                         e2e::gameThreadsName);

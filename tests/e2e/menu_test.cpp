@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include <d3d9.h>
+
 #include "game_test.h"
 
 namespace {
@@ -156,6 +158,26 @@ TEST_P(GameThreadsTest, AnUnusableDeviceAfterAResetRebuildsTheOverlay) {
   const ProbeState after = state();
   EXPECT_EQ(after.imguiIO, after.contextIO) << "imguiIO points into the new context";
   EXPECT_TRUE(after.isMainWindowVisible) << "the add-on's own state survives";
+}
+
+// The game gives up its device and makes a new one: the overlay lets go of
+// the old device and everything made on it, and is built again on the new one.
+TEST_P(GameThreadsTest, ANewDeviceRebuildsTheOverlayOnIt) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  const ProbeState before = state();
+  IDirect3DDevice9* old = simgame::device();
+  old->AddRef();  // the test's own reference, to see whether anybody else still holds the device
+  simgame::replaceDevice();
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    return simgame::deviceReplacements() == 1 && state().contextsCreated == before.contextsCreated + 1 &&
+           windowDrawn(mainWindow);
+  })) << "the overlay was not built again";
+  EXPECT_NE(simgame::device(), old);
+  EXPECT_EQ(state().imguiIO, state().contextIO);
+  old->AddRef();
+  EXPECT_EQ(old->Release(), 1u) << "the overlay still holds the old device";
+  old->Release();
 }
 
 TEST_P(GameThreadsTest, WmQuitTearsTheOverlayDownAndTheNextFrameRebuildsIt) {

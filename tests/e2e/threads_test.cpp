@@ -3,6 +3,7 @@
 // meanwhile is not left held, and WM_QUIT waits for the running callback
 // without making the window wait. Every case of GameThreadsTest runs with the
 // game's work on one thread and on three.
+#include <functional>
 #include <string>
 
 #include "game_test.h"
@@ -121,8 +122,79 @@ TEST_P(SaveErrorBoxTest, WmQuitWhileTheBoxIsOpenWaitsForTheCallbackNotTheWindow)
   EXPECT_EQ(state().imguiIO, state().contextIO);
 }
 
+bool gameSaw(UINT message, WPARAM wParam) {
+  for (const simgame::Message& m : simgame::gameMessages())
+    if (m.message == message && m.wParam == wParam) return true;
+  return false;
+}
+
+// The pointer moves a long way while the box holds the frames up; every
+// move comes with its WM_SETCURSOR, as real pointer movement does. A key and
+// a button released after all of them still reach the widgets.
+TEST_P(SaveErrorBoxTest, ReleasesAfterManyMovesAreNotLost) {
+  openPageWithSavesFailing();
+  HWND window = simgame::window();
+  PostMessageA(window, WM_KEYDOWN, VK_BACK, 1);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().keysDown[VK_BACK]; })) << "the overlay never saw the key pressed";
+
+  HWND box = createPresetRaisingTheBox("Moves");
+  ASSERT_NE(box, nullptr) << "no save error box";
+  simgame::clearGameMessages();
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(900, 500));  // over the game
+  for (int i = 0; i < 1000; ++i) {
+    PostMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400 + i % 500, 100 + i % 300));
+  }
+  PostMessageA(window, WM_KEYUP, VK_BACK, 0xC0000001);
+  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 500));
+  const DWORD start = GetTickCount();
+  while (!gameSaw(WM_LBUTTONUP, 0) && GetTickCount() - start < boxTimeoutMs) Sleep(20);
+  ASSERT_TRUE(gameSaw(WM_LBUTTONUP, 0)) << "the window did not take the messages while the box was open";
+  ASSERT_TRUE(closeBox(box));
+  EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_BACK]; }))
+      << "Backspace is still held: its release was lost behind the moves";
+  // A button still held would make this press no click.
+  click("< Back");
+  EXPECT_TRUE(simgame::waitUntil([&] { return findItem("Car Configurator").has_value(); }))
+      << "the left button is still held: its release was lost behind the moves";
+}
+
+// A single-thread game resets its device from its window procedure while
+// the save's error box pumps that window's messages: the overlay's device
+// objects go, so the reset works, and the overlay draws on after the box.
+class ResetWhileTheBoxIsOpenTest : public SaveErrorBoxTest {
+ protected:
+  // Polls `condition` while no frame runs (the box holds them up).
+  static bool becomesTrue(const std::function<bool()>& condition) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+      if (GetTickCount() - start > boxTimeoutMs) return false;
+      Sleep(20);
+    }
+    return true;
+  }
+};
+
+TEST_P(ResetWhileTheBoxIsOpenTest, ReleasesTheDeviceObjectsAndTheOverlayDrawsOn) {
+  openPageWithSavesFailing();
+  const ProbeState before = state();
+  HWND box = createPresetRaisingTheBox("Reset");
+  ASSERT_NE(box, nullptr) << "no save error box";
+  PostMessageA(simgame::window(), simgame::resetMessage, 0, 0);
+  EXPECT_TRUE(becomesTrue([] { return simgame::resetCount() + simgame::resetFailures() > 0; }))
+      << "the game's window procedure did not reset";
+  EXPECT_EQ(simgame::resetCount(), 1);
+  EXPECT_EQ(simgame::resetFailures(), 0) << "Reset failed on the overlay's device objects";
+  ASSERT_TRUE(closeBox(box));
+  EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn("##VellmarEd_Main") && findItem("Create preset"); }))
+      << "the overlay stopped drawing after the box";
+  EXPECT_EQ(state().contextsCreated, before.contextsCreated) << "a usable device keeps the overlay";
+  EXPECT_EQ(simgame::resetFailures(), 0);
+}
+
 }  // namespace
 
+INSTANTIATE_TEST_SUITE_P(Game, ResetWhileTheBoxIsOpenTest, ::testing::Values(GameThreads::one), e2e::gameThreadsName);
 INSTANTIATE_TEST_SUITE_P(Game, GameThreadsTest, ::testing::Values(GameThreads::one, GameThreads::three),
                          e2e::gameThreadsName);
 INSTANTIATE_TEST_SUITE_P(Game, SaveErrorBoxTest, ::testing::Values(GameThreads::one, GameThreads::three),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "settings/settings_document.h"
@@ -87,6 +88,48 @@ TEST(SettingsDocumentWriter, WritesFloatsWithSeventeenSignificantDigits) {
     ASSERT_EQ(readError(document, read), "") << "case " << c.text;
     EXPECT_TRUE(sameBits(read.CarConfigurationPresets["Car"].Mass, c.value)) << "case " << c.text;
   }
+}
+
+// Every float of every kind of preset made not finite, in turn NaN, infinity
+// and minus infinity: the file gets the records' defaults, which read back.
+TEST(SettingsDocumentWriter, WritesValuesThatAreNotFiniteAsTheDefaults) {
+  const float notFinite[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()};
+  int next = 0;
+  auto spoil = [&](float& value) { value = notFinite[next++ % 3]; };
+  auto spoilAll = [&](auto& values) {
+    for (float& value : values) spoil(value);
+  };
+  SettingsType spoilt;
+  Settings::CameraPreset& camera = spoilt.CameraPresets["Cam"];
+  spoil(camera.SpeedFOVScale);
+  for (float(*pair)[2] : {&camera.InfoPreset.Stiffness, &camera.InfoPreset.Angle, &camera.InfoPreset.Lag,
+                          &camera.InfoPreset.FOV, &camera.InfoPreset.Height, &camera.InfoPreset.LateOffset})
+    spoilAll(*pair);
+  Settings::CarConfigurationPreset& car = spoilt.CarConfigurationPresets["Car"];
+  for (float* value : {&car.Mass, &car.OOMass, &car.PhysicsTuning.Steering, &car.PhysicsTuning.Handling,
+                       &car.PhysicsTuning.Brakes, &car.PhysicsTuning.RideHeight, &car.PhysicsTuning.Aerodynamics,
+                       &car.PhysicsTuning.NOS, &car.PhysicsTuning.Turbo})
+    spoil(*value);
+  Settings::TimeOfDayLightingPreset& lighting = spoilt.TimeOfDayLightingPresets["Dusk"];
+  Settings::TimeOfDayLightingDataPreset& data = lighting.LightingDataPreset;
+  for (float(*colour)[4] : {&data.SpecularColour, &data.DiffuseColour, &data.AmbientColour, &data.FogHazeColour,
+                            &data.FixedFunctionSkyColour, &data.FogSkyColour})
+    spoilAll(*colour);
+  for (float* value : {&data.FogDistanceScale, &data.FogHazeColourScale, &data.FogSkyColourScale,
+                       &data.EnvSkyBrightness, &data.CarSpecScale, &lighting.FogInLightScatter,
+                       &lighting.FogSunFalloff})
+    spoil(*value);
+
+  SettingsType defaults;
+  defaults.CameraPresets["Cam"];
+  defaults.CarConfigurationPresets["Car"];
+  defaults.TimeOfDayLightingPresets["Dusk"];
+  const std::string document = writeSettingsDocument(spoilt);
+  EXPECT_EQ(document, writeSettingsDocument(defaults));
+  EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(spoilt), document);
+  SettingsType read;
+  EXPECT_EQ(readError(document, read), "");
 }
 
 TEST(SettingsDocumentWriter, PacksColoursRedInTheLowByte) {
@@ -355,6 +398,16 @@ TEST(SettingsDocumentReader, ReportsEachErrorWithItsMessage) {
        "XML Parsing failed - the value of (Mass) is out of range"},
       {"float too small", replaced(example, "<Mass>1500<", "<Mass>1e-50<"),
        "XML Parsing failed - the value of (Mass) is out of range"},
+      {"float nan", replaced(example, "<Mass>1500<", "<Mass>nan<"),
+       "XML Parsing failed - the value of (Mass) is not a number"},
+      {"float inf", replaced(example, "<Mass>1500<", "<Mass>inf<"),
+       "XML Parsing failed - the value of (Mass) is not a number"},
+      {"float -infinity", replaced(example, "<Mass>1500<", "<Mass>-infinity<"),
+       "XML Parsing failed - the value of (Mass) is not a number"},
+      {"float in hexadecimal", replaced(example, "<Mass>1500<", "<Mass>0x1p4<"),
+       "XML Parsing failed - the value of (Mass) is not a number"},
+      {"float in hexadecimal with a sign", replaced(example, "<Mass>1500<", "<Mass>-0X1.8p3<"),
+       "XML Parsing failed - the value of (Mass) is not a number"},
       {"array too short",
        replaced(writeSettingsDocument([] {
                   SettingsType s;

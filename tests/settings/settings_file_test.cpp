@@ -150,6 +150,17 @@ int __stdcall failingFlush(void*) {
   return FALSE;
 }
 
+// Fails to flush the copy of an unreadable file; other flushes work.
+int __stdcall failingFlushOfTheCopy(void* handle) {
+  wchar_t name[MAX_PATH] = {};
+  GetFinalPathNameByHandleW(handle, name, MAX_PATH, 0);
+  if (std::wstring(name).find(L".unreadable") != std::wstring::npos) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  return FlushFileBuffers(handle);
+}
+
 // Fails to put anything in the settings file's place; other moves work.
 int __stdcall failingMoveOntoTheSettingsFile(const wchar_t* from, const wchar_t* to, unsigned long flags) {
   if (fileName(to) == "VellmarEd.xml") {
@@ -157,6 +168,16 @@ int __stdcall failingMoveOntoTheSettingsFile(const wchar_t* from, const wchar_t*
     return FALSE;
   }
   return MoveFileExW(from, to, flags);
+}
+
+// Asking for the settings file's attributes fails with this error; every
+// other path is asked as usual.
+DWORD attributesError = ERROR_SUCCESS;
+unsigned long __stdcall failingSettingsFileAttributes(const wchar_t* path) {
+  if (fileName(path) != "VellmarEd.xml")
+    return GetFileAttributesW(path);
+  SetLastError(attributesError);
+  return INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -336,16 +357,36 @@ TEST(SettingsPaths, AreFixedFromTheWorkingDirectoryWhenTheLibraryStarts) {
   EXPECT_EQ(Settings::settingsFilePath, std::wstring(directory) + L"\\VellmarEd\\VellmarEd.xml");
 }
 
+// The new file, and the copy kept of an unreadable one, are complete and
+// flushed before the new file takes the old one's place.
 TEST_F(SettingsFile, TheNewFileIsCompleteAndFlushedBeforeItTakesThePlaceOfTheOld) {
-  writeSettingsFile(withCrLf(defaultDocument));
-  Settings::settingsType = gripExampleSettings();
-  stepsSeen.clear();
-  Settings::fileSystemSteps = {recordingFlush, recordingMove};
-  EXPECT_TRUE(Settings::saveSettings());
-  const std::string document = withCrLf(gripExampleDocument);
-  EXPECT_EQ(stepsSeen, (std::vector<std::string>{"flush " + std::to_string(document.size()),
-                                                 "move VellmarEd.xml.saving -> VellmarEd.xml"}));
-  EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), document);
+  struct Case {
+    const char* name;
+    std::string old;
+    bool unreadable;
+  };
+  const Case cases[] = {
+      {"a readable file", withCrLf(defaultDocument), false},
+      {"an unreadable file, kept", "<VellmarEd><Settings>", true},
+  };
+  for (const Case& c : cases) {
+    useFolderNamed(L"vellmared-flushed");
+    writeSettingsFile(c.old);
+    EXPECT_EQ(Settings::loadSettings(), !c.unreadable) << c.name;
+    Settings::settingsType = gripExampleSettings();
+    stepsSeen.clear();
+    Settings::fileSystemSteps = {recordingFlush, recordingMove};
+    EXPECT_TRUE(Settings::saveSettings()) << c.name;
+    const std::string document = withCrLf(gripExampleDocument);
+    std::vector<std::string> expected = {"flush " + std::to_string(document.size())};
+    if (c.unreadable) expected.push_back("flush " + std::to_string(c.old.size()));
+    expected.push_back("move VellmarEd.xml.saving -> VellmarEd.xml");
+    EXPECT_EQ(stepsSeen, expected) << c.name;
+    EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), document) << c.name;
+    if (c.unreadable) {
+      EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), c.old) << c.name;
+    }
+  }
 }
 
 // Whatever step of a save fails, the settings file stays as it was, the
@@ -366,13 +407,16 @@ TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
        "Could not replace the settings file"},
       {"the last move fails after a failed load", true, false, {real.flushFile, failingMoveOntoTheSettingsFile},
        "Could not replace the settings file"},
+      {"the copy of the unreadable file cannot be flushed", true, false, {failingFlushOfTheCopy, real.moveFile},
+       "Could not keep the unreadable settings file"},
   };
   for (const Case& c : cases) {
     useFolderNamed(L"vellmared-failing-save");
     const std::string old = c.unreadableBefore ? std::string("<VellmarEd><Settings>") : withCrLf(defaultDocument);
     writeSettingsFile(old);
-    if (c.folderInTheWay)
+    if (c.folderInTheWay) {
       ASSERT_TRUE(CreateDirectoryW(path(L"VellmarEd\\VellmarEd.xml.saving").c_str(), nullptr));
+    }
     EXPECT_EQ(Settings::loadSettings(), !c.unreadableBefore) << c.name;
     clearBoxes();
 
@@ -396,7 +440,86 @@ TEST_F(SettingsFile, ASaveThatFailsAtAnyStepLeavesTheOldFile) {
     clearBoxes();
     EXPECT_TRUE(Settings::saveSettings()) << c.name;
     EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(gripExampleDocument)) << c.name;
-    if (c.unreadableBefore)
+    if (c.unreadableBefore) {
       EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), old) << c.name;
+    }
   }
+}
+
+// A file that is there while its attributes cannot be read for a moment is
+// an unreadable file, never a first run: nothing replaces it while the
+// failure lasts, and the first save after it keeps a copy. Only "not found"
+// answers start a first run.
+TEST_F(SettingsFile, AFileWhoseAttributesCannotBeReadIsKeptNotTakenForMissing) {
+  struct Case {
+    const char* name;
+    DWORD error;
+    bool firstRun;
+  };
+  const Case cases[] = {
+      {"access denied", ERROR_ACCESS_DENIED, false},
+      {"delete pending", ERROR_DELETE_PENDING, false},
+      {"network path gone", ERROR_BAD_NETPATH, false},
+      {"file not found", ERROR_FILE_NOT_FOUND, true},
+      {"path not found", ERROR_PATH_NOT_FOUND, true},
+  };
+  for (const Case& c : cases) {
+    useFolderNamed(L"vellmared-attributes");
+    const std::string players = withCrLf(gripExampleDocument);
+    writeSettingsFile(players);
+    attributesError = c.error;
+    Settings::fileSystemSteps.fileAttributes = failingSettingsFileAttributes;
+
+    EXPECT_EQ(Settings::loadSettings(), c.firstRun) << c.name;
+    if (c.firstRun) {
+      EXPECT_TRUE(boxes.empty()) << c.name;
+      EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), withCrLf(defaultDocument)) << c.name;
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_EQ(boxes[0].caption, "Error during loading settings.") << c.name;
+    EXPECT_NE(boxes[0].text.find("Could not read the settings file"), std::string::npos) << c.name << ": " << boxes[0].text;
+    EXPECT_TRUE(Settings::settingsType.isFirstTimeUser) << c.name << ": the defaults stay";
+
+    // The main menu saves after the user guide while the failure lasts: the
+    // save fails and the player's file stays.
+    clearBoxes();
+    Settings::settingsType.isFirstTimeUser = false;
+    EXPECT_FALSE(Settings::saveSettings()) << c.name;
+    ASSERT_EQ(boxes.size(), 1u) << c.name;
+    EXPECT_NE(boxes[0].text.find("Could not replace the settings file"), std::string::npos) << c.name << ": " << boxes[0].text;
+    EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml")), players) << c.name;
+    EXPECT_EQ(settingsFolderNames(), std::set<std::wstring>{L"VellmarEd.xml"}) << c.name;
+
+    // The failure passes: the next save keeps the player's file beside the new one.
+    Settings::fileSystemSteps = realSteps;
+    clearBoxes();
+    EXPECT_TRUE(Settings::saveSettings()) << c.name;
+    EXPECT_TRUE(boxes.empty()) << c.name;
+    EXPECT_EQ(read(path(L"VellmarEd\\VellmarEd.xml.unreadable")), players) << c.name;
+    EXPECT_NE(read(path(L"VellmarEd\\VellmarEd.xml")).find("<isFirstTimeUser>false<"), std::string::npos) << c.name;
+  }
+}
+
+// A preset whose name the file cannot hold is named in one box, at the first
+// save that leaves it out; later saves of other pages stay quiet about it,
+// and a second such preset gets its own box.
+TEST_F(SettingsFile, APresetLeftOutIsReportedOncePerSession) {
+  Settings::settingsType = gripExampleSettings();
+  Settings::settingsType.CameraPresets["NEAR <1>"];
+  EXPECT_FALSE(Settings::saveSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+
+  clearBoxes();
+  Settings::settingsType.CarConfigurationPresets["Drift"].Mass = 1200.0f;
+  EXPECT_TRUE(Settings::saveSettings());
+  EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+  EXPECT_NE(read(path(L"VellmarEd\\VellmarEd.xml")).find("<Drift>"), std::string::npos);
+
+  Settings::settingsType.CameraPresets["FAR <2>"];
+  EXPECT_FALSE(Settings::saveSettings());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("camera preset \"FAR <2>\""), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.find("NEAR <1>"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(Settings::settingsType.CameraPresets.count("NEAR <1>"), 1u);  // still in memory
 }

@@ -193,7 +193,7 @@ int orangePixelsInGaugeCorner() {
 TEST_F(Dashboard, TheGameDrawsItsOwnGaugesWhileItsOptionSaysSo) {
   startGame(false);
   EXPECT_EQ(orangePixelsInGaugeCorner(), 0);
-  simgame::runOnGameThread([] { simgame::options::record().drawGameGauges = 1; });
+  simgame::runOnGameThread([] { simgame::options::record().ownGaugesOn = 1; });
   EXPECT_GT(orangePixelsInGaugeCorner(), 50);
   simgame::runOnGameThread([] { simgame::options::setBrokenLink(simgame::options::BrokenLink::record); });
   EXPECT_EQ(orangePixelsInGaugeCorner(), 0) << "drawn without the options record";

@@ -224,6 +224,25 @@ void GameTest::startGame(const simgame::Options& givenOptions, const std::option
   started = true;
 }
 
+bool GameTest::passesAfterARestart(const std::string& childCase, const char* folderVariable) {
+  if (started) simgame::stop();
+  started = false;
+  const ChildRun restarted = runChildTest(childCase, {{folderVariable, workingDirectory}});
+  return restarted.passed == std::vector<std::string>{childCase};
+}
+
+bool GameTest::startRestartedGame(const char* folderVariable) {
+  const char* folder = std::getenv(folderVariable);
+  if (folder == nullptr) return false;
+  workingDirectory = folder;
+  EXPECT_TRUE(SetCurrentDirectoryA(folder));
+  simgame::Options options;
+  options.pluginFolder = pluginFolder("test");
+  started = simgame::start(options);
+  EXPECT_TRUE(started) << "the restarted game did not start";
+  return started;
+}
+
 void GameTest::connectToAddOn() {
   HMODULE addOn = GetModuleHandleA("VellmarEd.asi");
   ASSERT_NE(addOn, nullptr) << "the add-on was not loaded";
@@ -352,4 +371,35 @@ std::string demoScreenshotPath(const std::string& name) {
   if (GetEnvironmentVariableA("VELLMARED_DEMO_DIR", folder, MAX_PATH) == 0) return name;
   return std::string(folder) + "\\" + name;
 }
+}  // namespace e2e
+
+namespace e2e {
+
+std::string clipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<clipboard busy>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+      text.assign(size > 0 ? size - 1 : 0, '\0');
+      if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void setClipboardText(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size) * sizeof(wchar_t));
+  ASSERT_NE(memory, nullptr);
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, static_cast<wchar_t*>(GlobalLock(memory)), size);
+  GlobalUnlock(memory);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+  CloseClipboard();
+}
+
 }  // namespace e2e

@@ -55,6 +55,13 @@ class GameTest : public ::testing::Test {
   // when given), then starts the game.
   void startGame(const simgame::Options& options, const std::optional<std::string>& settings = std::nullopt);
   void startGame(const std::optional<std::string>& settings = std::nullopt);
+  // Ends this game and runs `childCase` of this program in a new process
+  // that finds this test's working directory in the variable `folderVariable`
+  // (it calls startRestartedGame); true when the child reports the case passed.
+  bool passesAfterARestart(const std::string& childCase, const char* folderVariable);
+  // In such a child: starts the game in the parent's working directory and
+  // returns true; false, starting nothing, in any other process.
+  bool startRestartedGame(const char* folderVariable);
   // Finds the test build's probe in the loaded add-on.
   void connectToAddOn();
   // Waits until the add-on's start-up has registered its input filters and
@@ -120,4 +127,11 @@ namespace e2e {
 // The path of a demo screenshot: VELLMARED_DEMO_DIR\name, or name in the
 // working directory when the variable is not set.
 std::string demoScreenshotPath(const std::string& name);
+}  // namespace e2e
+
+namespace e2e {
+// The Windows clipboard's Unicode text in UTF-8, as another program reads
+// it ("<clipboard busy>" when it cannot be opened), and set from UTF-8.
+std::string clipboardText();
+void setClipboardText(const std::string& text);
 }  // namespace e2e

@@ -242,17 +242,24 @@ void LightingPageTest::chooseLighting(const std::string& name) {
   click(name);
 }
 
-void LightingPageTest::setColour(int row, int red, int green, int blue) {
+std::array<std::optional<ProbeItem>, 3> colourFields(const std::vector<ProbeItem>& items, int row) {
   const char* const components[3] = {"##X", "##Y", "##Z"};
+  std::array<std::optional<ProbeItem>, 3> fields;
+  for (int c = 0; c < 3; ++c) {
+    int seen = 0;
+    for (const ProbeItem& item : items) {
+      if (std::strcmp(item.label, components[c]) == 0 && seen++ == row) fields[c] = item;
+    }
+  }
+  return fields;
+}
+
+void LightingPageTest::setColour(int row, int red, int green, int blue) {
   const int values[3] = {red, green, blue};
   for (int c = 0; c < 3; ++c) {
-    std::optional<ProbeItem> found;
-    int seen = 0;
-    for (const ProbeItem& item : items()) {
-      if (std::strcmp(item.label, components[c]) == 0 && seen++ == row) found = item;
-    }
-    ASSERT_TRUE(found) << "no colour row " << row;
-    ctrlClickAt(*found);
+    const std::optional<ProbeItem> field = colourFields(items(), row)[c];
+    ASSERT_TRUE(field) << "no colour row " << row;
+    ctrlClickAt(*field);
     typeText(std::to_string(values[c]));
     pressKey(VK_RETURN);
   }

@@ -4,6 +4,7 @@
 // into and read out of the settings file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -61,6 +62,11 @@ std::map<std::string, Lighting> storedLightings(const std::string& file);
 // The values of `stored` that differ from `expected`; empty when they agree.
 std::string presetDifferences(const Lighting& expected, const Lighting& stored);
 
+// The red, green and blue fields of the page's colour row `row` (counted from
+// 0: Specular, Diffuse, Ambient, FogHaze, FixedFunctionSky, FogSky) among the
+// items of a frame; nothing where the row has no such field.
+std::array<std::optional<ProbeItem>, 3> colourFields(const std::vector<ProbeItem>& items, int row);
+
 // Reuses the car page's Ctrl+click and typed-value helpers, which serve any
 // slider or drag of the menu.
 class LightingPageTest : public carpage::CarPageTest {
@@ -75,9 +81,8 @@ class LightingPageTest : public carpage::CarPageTest {
   std::vector<std::string> chooserNames();
   void chooseLighting(const std::string& name);
 
-  // Types the colour's red, green and blue (0 to 255) into its row; `row`
-  // counts the page's colour rows from 0 (Specular, Diffuse, Ambient,
-  // FogHaze, FixedFunctionSky, FogSky).
+  // Types the colour's red, green and blue (0 to 255) into its colour row
+  // (colourFields).
   void setColour(int row, int red, int green, int blue);
 
   bool drawn(const std::string& label) { return findItem(label).has_value(); }

@@ -1,7 +1,8 @@
 // The tour: one numbered screenshot per step through every page, each group
 // of steps in a game of its own (scripts/demo runs every case on its own and
 // makes the contact sheet). 01-first-run.png is the shipped plug-in's, taken
-// by scripts/demo itself; 12-windowed-resized.png is the windowed scene's.
+// by scripts/demo itself; 12-windowed-before-resize.png and
+// 12-windowed-resized.png are the windowed scene's.
 #include "car_page.h"
 #include "lap.h"
 #include "tour_steps.h"
@@ -21,7 +22,8 @@ TEST_F(TourCar, MenuThenCarPage) {
   }));
   ASSERT_NO_FATAL_FAILURE(waitForAddOn());
   simgame::car::startRace();
-  ASSERT_TRUE(waitForItem(carpage::pageButton));
+  // The fourth page's button, the last, appears once the world is loaded.
+  ASSERT_TRUE(waitForItem(lightingpage::pageButton));
   moveMouseTo(900, 500);  // away from the menu, so no widget is hovered
   shot("02-menu.png");
 
@@ -73,23 +75,45 @@ TEST_F(HudTour, HudPageThenTwoMomentsOfTheLap) {
   shot("11-hud-later-in-the-lap.png");
 }
 
-// Every edit kept: the night's lighting, then the HUD switched on, and the
-// menu hidden.
-TEST_F(LightingTour, MenuHiddenWithTheHudOn) {
-  openLightingPage();
+// Every edit kept as the menu hides: the HUD of the pictures before, and the
+// night typed into the lighting page.
+TEST_F(HudTour, MenuHiddenWithTheNightAndTheHudKept) {
+  startOnLap();
   letNightFall();
-  click("< Back");
-  click("Custom HUD");
-  ASSERT_TRUE(waitForItem("Enabled"));
-  click("Enabled");
-  simgame::runOnGameThread([] {  // the car on its lap, so the HUD has something to show
-    simgame::lap::setDriving(true);
-    simgame::lap::setLapTime(9.0f);
-  });
   pressKey(VK_INSERT);
   moveMouseTo(640, 200);
-  simgame::waitFrames(3);
+  moveLapTo(lateLapTime);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main") && windowDrawn("##HUD"); }))
+      << "the menu did not hide, or the HUD went with it";
   shot("13-menu-hidden-hud-on.png");
+}
+
+// The menu key line at the end of the list, while a new key is chosen and a
+// letter has just been refused.
+TEST_F(TourCar, MenuKeyLine) {
+  startGame(e2e::settingsDocument(false));
+  ASSERT_NO_FATAL_FAILURE(waitForAddOn());
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  click("Change");
+  pressKey('A');
+  ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("cannot be the menu key") != std::string::npos; }));
+  moveMouseTo(900, 500);
+  shot("14-menu-key.png");
+}
+
+// The camera's values copied, the camera swung round, then the copy pasted:
+// it is stored for the current camera and applied at once.
+TEST_F(CameraTour, PasteOnTheCameraPage) {
+  openPage();
+  e2e::setClipboardText("");
+  click("Copy to clipboard");
+  ASSERT_TRUE(simgame::waitUntil([] { return e2e::clipboardText().find("<InfoPreset>") != std::string::npos; }));
+  swingTheCamera();
+  click("Paste from clipboard");
+  ASSERT_TRUE(simgame::waitUntil(
+      [&] { return readSettingsFile().find("<InfoPreset>") != std::string::npos; }));
+  moveMouseTo(1000, 600);
+  shot("15-camera-paste.png");
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ TEST_F(LightingTour, NightFallingOnThePageDarkensSkyAndGround) {
                                std::to_string(was.g) + "," + std::to_string(was.b) + " to " +
                                std::to_string(is.r) + "," + std::to_string(is.g) + "," + std::to_string(is.b);
     EXPECT_LT(brightness(is), brightness(was) * 6 / 10) << change;
-    if (turnsBlue) EXPECT_TRUE(is.b > is.r && is.b > is.g) << change;
+    if (turnsBlue) {
+      EXPECT_TRUE(is.b > is.r && is.b > is.g) << change;
+    }
   }
 }
 

@@ -24,12 +24,10 @@ void CameraTour::swingTheCamera() {
 }
 
 void LightingTour::letNightFall() {
-  // The page's colour rows, counted from 0.
-  constexpr int diffuseRow = 1, ambientRow = 2, fogHazeRow = 3, skyRow = 4;
-  setColour(skyRow, 6, 10, 34);
-  setColour(fogHazeRow, 34, 40, 78);
-  setColour(ambientRow, 26, 30, 60);
-  setColour(diffuseRow, 40, 46, 90);
+  for (const TypedColour& colour : nightColours) {
+    setColour(colour.row, colour.red, colour.green, colour.blue);
+    if (HasFatalFailure()) return;
+  }
   moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
   simgame::waitFrames(2);
 }
@@ -50,6 +48,22 @@ void HudTour::startOnLap() {
   click("Load");
   ASSERT_TRUE(waitForItem("Update 'Tour'")) << "the preset was not loaded";
   ASSERT_TRUE(hud().isHUDEnabled);
+}
+
+void HudTour::letNightFall() {
+  click("< Back");
+  click(lightingpage::pageButton);
+  ASSERT_TRUE(waitForItem("##ToDValue")) << "the lighting page did not open";
+  for (const TypedColour& colour : nightColours) {
+    const int values[3] = {colour.red, colour.green, colour.blue};
+    for (int c = 0; c < 3; ++c) {
+      const std::optional<ProbeItem> field = lightingpage::colourFields(items(), colour.row)[c];
+      ASSERT_TRUE(field) << "no colour row " << colour.row;
+      ctrlClickAt(*field);
+      typeText(std::to_string(values[c]));
+      pressKey(VK_RETURN);
+    }
+  }
 }
 
 void HudTour::moveLapTo(float lapTime) {

@@ -37,10 +37,17 @@ class CameraTour : public camerapage::CameraPageTest {
   void swingTheCamera();
 };
 
+// Night's colours as typed into the lighting page's colour rows (counted
+// from 0, lightingpage::colourFields): sky, haze, ambient and sun.
+struct TypedColour {
+  int row, red, green, blue;
+};
+constexpr TypedColour nightColours[] = {{4, 6, 10, 34}, {3, 34, 40, 78}, {2, 26, 30, 60}, {1, 40, 46, 90}};
+
 // The time of day and lighting page on the record the game renders with.
 class LightingTour : public lightingpage::LightingPageTest {
  protected:
-  // Night falls: sky, haze, ambient and sun typed into the page's colour rows.
+  // Night falls: nightColours typed into the page's colour rows.
   void letNightFall();
 };
 
@@ -61,6 +68,9 @@ class HudTour : public hudtest::HudTest {
   // drags it to the lower right and loads the tour's preset "Tour" through
   // the presets panel.
   void startOnLap();
+  // Goes back from the HUD's page to the lighting page and types
+  // nightColours into it.
+  void letNightFall();
   // Moves the lap to `lapTime` and waits for the HUD to show it.
   void moveLapTo(float lapTime);
   // The HUD window's rectangle as the last frame drew it.

@@ -105,6 +105,55 @@ TEST_F(MemoryTest, WriteCallEncodesTheDisplacementFromTheNextInstruction) {
   expectCycleClosed("writeCall");
 }
 
+// Stores over two pages whose protections differ, or whose protection cannot
+// be changed at all (a page reserved but never committed): each page ends
+// with its own protection, and a store whose range could not be made
+// writable writes nothing and says so.
+TEST(MemoryProtectionTest, EachPageKeepsItsOwnProtectionAndAFailedChangeSkipsTheStore) {
+  struct Case {
+    const char* name;
+    DWORD first, second;  // 0: reserved, not committed
+    bool stored;
+  };
+  const Case cases[] = {
+      {"code then read-only data", PAGE_EXECUTE_READ, PAGE_READONLY, true},
+      {"read-only data then writable data", PAGE_READONLY, PAGE_READWRITE, true},
+      {"code then a page never committed", PAGE_EXECUTE_READ, 0, false},
+  };
+  Memory::initialize();
+  for (const Case& c : cases) {
+    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 0x2000, MEM_RESERVE, PAGE_NOACCESS));
+    ASSERT_NE(pages, nullptr) << c.name;
+    DWORD old;
+    for (int page = 0; page < 2; ++page) {
+      const DWORD protection = page == 0 ? c.first : c.second;
+      if (protection == 0) continue;
+      ASSERT_NE(VirtualAlloc(pages + page * 0x1000, 0x1000, MEM_COMMIT, PAGE_READWRITE), nullptr) << c.name;
+      std::memset(pages + page * 0x1000, 0xCC, 0x1000);
+      ASSERT_TRUE(VirtualProtect(pages + page * 0x1000, 0x1000, protection, &old)) << c.name;
+    }
+    const std::uintptr_t site = reinterpret_cast<std::uintptr_t>(pages) + 0xFFE;
+    EXPECT_EQ(Memory::writeRaw(site, true, 4, 1, 2, 3, 4), c.stored) << c.name;
+    EXPECT_EQ(pages[0xFFE], c.stored ? 1 : 0xCC) << c.name;
+    EXPECT_EQ(pages[0xFFF], c.stored ? 2 : 0xCC) << c.name;
+    EXPECT_EQ(Memory::writeValue<std::uint32_t>(site, 0xA1B2C3D4u), c.stored) << c.name;
+    EXPECT_EQ(Memory::writeCall(site, true, pages), c.stored) << c.name;
+    EXPECT_EQ(pages[0xFFE], c.stored ? 0xE8 : 0xCC) << c.name;
+    for (int page = 0; page < 2; ++page) {
+      MEMORY_BASIC_INFORMATION info = {};
+      VirtualQuery(pages + page * 0x1000, &info, sizeof info);
+      const DWORD protection = page == 0 ? c.first : c.second;
+      if (protection != 0)
+        EXPECT_EQ(info.Protect, protection) << c.name << ", page " << page;
+      else
+        EXPECT_EQ(info.State, static_cast<DWORD>(MEM_RESERVE)) << c.name << ", page " << page;
+    }
+    EXPECT_EQ(Memory::protectionCycle.address, 0u) << c.name;
+    EXPECT_EQ(Memory::protectionCycle.size, 0u) << c.name;
+    VirtualFree(pages, 0, MEM_RELEASE);
+  }
+}
+
 // A chain of records: base -> a, a+0x7C -> b, b+0x108 -> c.
 TEST(ReadPointerTest, FollowsChainsAndStopsAtNullLinks) {
   Memory::baseAddress = 0x400000;

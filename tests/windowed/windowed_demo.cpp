@@ -1,6 +1,6 @@
-// Demo scene: the game in a window the player has resized from 800 x 600 to
-// 1280 x 720 (a step of the tour); the game renders at the new client size
-// and the menu is drawn at it.
+// Demo scene: the game in a window of 800 x 600 that the player resizes to
+// 1280 x 720 (a step of the tour, a picture of each size); the game renders
+// at the new client size and the menu is drawn at it.
 #include "game_test.h"
 
 namespace {
@@ -14,7 +14,10 @@ TEST_F(GameTest, WindowResizedTo1280x720) {
   options.clientHeight = 600;
   startGame(options, e2e::settingsDocument(false));
   ASSERT_NO_FATAL_FAILURE(waitForAddOn());
-  ASSERT_TRUE(waitForItem("Car Configurator"));
+  // The fourth page's button, the last, appears once the world is loaded.
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor"));
+  moveMouseTo(700, 500);  // away from the menu, so no widget is hovered
+  ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("12-windowed-before-resize.png")));
 
   simgame::runOnGameThread([] {
     HWND window = simgame::window();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game_memory.h"
+#include "game_locations.h"
 #include "game_test.h"
 #include "quenlock_host.h"
 #include "windowed_mode.h"
@@ -15,7 +15,9 @@
 
 namespace {
 
-namespace game = simgame::memory;
+namespace game = windowed_test::game_locations;
+namespace simulation = simgame::memory;
+using game::currentResolution;
 using e2e::GameTest;
 
 constexpr int startWidth = 800;
@@ -29,11 +31,6 @@ std::uint32_t wordAt(std::uintptr_t address) {
 }
 std::uint8_t byteAt(std::uintptr_t address) { return *reinterpret_cast<const volatile std::uint8_t*>(address); }
 
-const game::ResolutionRecord& currentRecord(int table) {
-  return *reinterpret_cast<const game::ResolutionRecord*>(
-      wordAt(game::resolutionTables[table] + wordAt(game::resolutionIndex) * 4));
-}
-
 // Every location of game memory that windowed mode writes, as (address,
 // value) pairs: bytes as bytes, everything else as 32-bit words.
 using GameState = std::vector<std::pair<std::uintptr_t, std::uint32_t>>;
@@ -41,9 +38,11 @@ GameState windowedModeState() {
   GameState state;
   auto word = [&](std::uintptr_t a) { state.push_back({a, wordAt(a)}); };
   auto byte = [&](std::uintptr_t a) { state.push_back({a, byteAt(a)}); };
-  for (int table = 0; table < 2; ++table) {
-    const auto base = reinterpret_cast<std::uintptr_t>(&currentRecord(table));
-    for (std::uintptr_t offset = 10; offset < 20; ++offset) byte(base + offset);
+  // An index the game's tables do not hold names no record.
+  const bool indexInTables = wordAt(game::resolutionIndex) < std::uint32_t(simulation::displayModeCount);
+  for (int table = 0; table < 2 && indexInTables; ++table) {
+    const std::uintptr_t base = game::currentRecord(table);
+    for (std::uintptr_t offset = game::widthOffset; offset < game::heightOffset + 4; ++offset) byte(base + offset);
   }
   for (std::uintptr_t a : {game::pictureWidthAt480, game::unitPerRatio, game::horizontalScale}) word(a);
   for (std::uintptr_t a : game::halfWidthSites) word(a);
@@ -128,7 +127,7 @@ class WindowedGameTest : public GameTest {
  protected:
   // Starts the game with the hook host held back, so that `before` sees
   // window and memory as the game made them; then lets the add-on start.
-  void startAndCapture(bool fullScreen, bool improvements) {
+  void startAndCapture(bool fullScreen, bool improvements, std::int32_t resolutionIndex = simulation::startDisplayMode) {
     simgame::Options options;
     options.pluginFolder = e2e::pluginFolder("test");
     options.clientWidth = startWidth;
@@ -137,6 +136,7 @@ class WindowedGameTest : public GameTest {
     options.loadHookHostLate = true;
     startGame(options, settingsWithImprovements(improvements));
     simgame::runOnGameThread([&] {
+      std::memcpy(reinterpret_cast<void*>(game::resolutionIndex), &resolutionIndex, 4);
       styleBefore = GetWindowLongA(simgame::window(), GWL_STYLE);
       windowBefore = windowRect();
       memoryBefore = windowedModeState();
@@ -190,8 +190,8 @@ TEST_F(WindowedGameTest, TheFrameBecomesResizableAroundTheSameClientArea) {
   EXPECT_EQ(frame.left, windowBefore.left) << "the window stays where it was";
   EXPECT_EQ(frame.top, windowBefore.top);
 
-  EXPECT_EQ(currentRecord(0).width, startWidth);
-  EXPECT_EQ(currentRecord(1).height, startHeight);
+  EXPECT_EQ(currentResolution(0).width, startWidth);
+  EXPECT_EQ(currentResolution(1).height, startHeight);
   for (std::uintptr_t site : game::halfWidthSites) EXPECT_EQ(wordAt(site), 0x439FFFFFu) << "319.99997 at " << site;
 
   const auto* code = reinterpret_cast<const std::uint8_t*>(game::viewRoutine);
@@ -230,10 +230,10 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
   EXPECT_EQ(sizeChange, 0) << "0x57CAA8 is 0 until the reset";
   EXPECT_EQ(resetRequest, 1) << "0x982C39 asks for the reset";
   EXPECT_EQ(halfWidth, 0x43D55555u) << "426.66666";
-  EXPECT_EQ(currentRecord(0).width, 1280);
-  EXPECT_EQ(currentRecord(0).height, 720);
-  EXPECT_EQ(currentRecord(1).width, 1280);
-  EXPECT_EQ(currentRecord(1).height, 720);
+  EXPECT_EQ(currentResolution(0).width, 1280);
+  EXPECT_EQ(currentResolution(0).height, 720);
+  EXPECT_EQ(currentResolution(1).width, 1280);
+  EXPECT_EQ(currentResolution(1).height, 720);
   EXPECT_EQ(wordAt(game::pictureWidthAt480), 0x44555555u) << "853.3333";
   EXPECT_EQ(wordAt(game::halfWidthPlusMarginSites[0]), 0x440B2AAAu) << "556.6666";
   EXPECT_EQ(wordAt(game::halfWidthMinusMarginSites[1]), 0x43945555u) << "296.66666";
@@ -287,8 +287,8 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
 
   simgame::runOnGameThread([] { ShowWindow(simgame::window(), SW_RESTORE); });
   EXPECT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "restoring is a resize";
-  EXPECT_EQ(currentRecord(0).width, startWidth);
-  EXPECT_EQ(currentRecord(0).height, startHeight);
+  EXPECT_EQ(currentResolution(0).width, startWidth);
+  EXPECT_EQ(currentResolution(0).height, startHeight);
   EXPECT_EQ(byteAt(game::sizeChangeByte), 1);
 }
 
@@ -299,6 +299,14 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
 TEST_F(WindowedGameTest, FullScreenLeavesWindowAndGameAlone) {
   ASSERT_NO_FATAL_FAILURE(startAndCapture(true, true));
   ASSERT_EQ(byteAt(game::windowedFlag), 0) << "the game runs full screen";
+  expectLeftAlone();
+}
+
+// The game's current resolution is not in its tables: there is no record to
+// take the window's size, so windowed mode stays off.
+TEST_F(WindowedGameTest, AResolutionIndexOutsideTheTablesLeavesWindowAndGameAlone) {
+  ASSERT_NO_FATAL_FAILURE(startAndCapture(false, true, 100000));
+  ASSERT_NE(byteAt(game::windowedFlag), 0) << "the game runs in a window";
   expectLeftAlone();
 }
 

@@ -4,11 +4,13 @@
 // that loads the view number into ECX and records every register afterwards.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
 #include <vector>
 
+#include "game_locations.h"
 #include "game_memory.h"
 #include "memory/memory.h"
 #include "protection_recorder.h"
@@ -17,7 +19,9 @@
 
 namespace {
 
-namespace game = simgame::memory;
+namespace game = windowed_test::game_locations;
+namespace simulation = simgame::memory;
+using game::currentResolution;
 using windowed_test::Cycle;
 using windowed_test::describe;
 using windowed_test::ProtectionRecorder;
@@ -34,15 +38,20 @@ std::uint32_t wordAt(std::uintptr_t address) {
   return word;
 }
 
+// A resolution record's first 20 bytes: what lies before the width, the
+// width, the two bytes between, the height.
+using RecordStart = std::array<std::uint8_t, game::heightOffset + 4>;
+RecordStart recordStart(int table, int entry) {
+  RecordStart bytes;
+  std::memcpy(bytes.data(), reinterpret_cast<const void*>(wordAt(game::resolutionTables[table] + entry * 4)),
+              bytes.size());
+  return bytes;
+}
+
 std::string hex(std::uint32_t value) {
   std::ostringstream text;
   text << "0x" << std::hex << std::uppercase << value;
   return text.str();
-}
-
-const game::ResolutionRecord& currentRecord(int table) {
-  const std::uint32_t index = wordAt(game::resolutionIndex);
-  return *reinterpret_cast<const game::ResolutionRecord*>(wordAt(game::resolutionTables[table] + index * 4));
 }
 
 DWORD protectionAt(std::uintptr_t address) {
@@ -55,9 +64,9 @@ class WindowedModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(recorder.problem.empty()) << recorder.problem;
-    game::setUp();
+    simulation::setUp();
     Memory::initialize();
-    ASSERT_EQ(Memory::baseAddress, game::imageBase);
+    ASSERT_EQ(Memory::baseAddress, 0x400000u);
     recorder.clear();  // the game's own set-up
   }
 
@@ -104,8 +113,8 @@ TEST_F(WindowedModeTest, ResolutionValuesAreSinglePrecisionAtEveryAddress) {
   for (const ResolutionCase& c : resolutionCases) {
     applyResolution(c.width, c.height);
     for (int table = 0; table < 2; ++table) {
-      EXPECT_EQ(currentRecord(table).width, c.recordWidth) << c.name << ", table " << table;
-      EXPECT_EQ(currentRecord(table).height, c.recordHeight) << c.name << ", table " << table;
+      EXPECT_EQ(currentResolution(table).width, c.recordWidth) << c.name << ", table " << table;
+      EXPECT_EQ(currentResolution(table).height, c.recordHeight) << c.name << ", table " << table;
     }
     EXPECT_EQ(hex(bitsOf(WindowedMode::aspectCorrection.load())), hex(c.aspectCorrection)) << c.name;
     EXPECT_EQ(hex(wordAt(game::pictureWidthAt480)), hex(c.pictureWidth)) << c.name;
@@ -121,20 +130,21 @@ TEST_F(WindowedModeTest, ResolutionValuesAreSinglePrecisionAtEveryAddress) {
 }
 
 TEST_F(WindowedModeTest, OnlyTheCurrentEntryOfEachTableChanges) {
-  std::vector<game::ResolutionRecord> before;
+  const int entries = simulation::displayModeCount;
+  const int current = int(wordAt(game::resolutionIndex));
+  std::vector<RecordStart> before;
   for (int table = 0; table < 2; ++table)
-    for (int entry = 0; entry < game::resolutionCount; ++entry)
-      before.push_back(*reinterpret_cast<const game::ResolutionRecord*>(wordAt(game::resolutionTables[table] + entry * 4)));
+    for (int entry = 0; entry < entries; ++entry) before.push_back(recordStart(table, entry));
   applyResolution(1280, 720);
+  const std::int32_t width = 1280, height = 720;
   for (int table = 0; table < 2; ++table) {
-    for (int entry = 0; entry < game::resolutionCount; ++entry) {
-      game::ResolutionRecord expected = before[std::size_t(table * game::resolutionCount + entry)];
-      if (entry == game::startResolution) {
-        expected.width = 1280;
-        expected.height = 720;
+    for (int entry = 0; entry < entries; ++entry) {
+      RecordStart expected = before[std::size_t(table * entries + entry)];
+      if (entry == current) {
+        std::memcpy(&expected[game::widthOffset], &width, 4);
+        std::memcpy(&expected[game::heightOffset], &height, 4);
       }
-      const auto* actual = reinterpret_cast<const game::ResolutionRecord*>(wordAt(game::resolutionTables[table] + entry * 4));
-      EXPECT_EQ(std::memcmp(actual, &expected, sizeof expected), 0) << "table " << table << ", entry " << entry;
+      EXPECT_EQ(recordStart(table, entry), expected) << "table " << table << ", entry " << entry;
     }
   }
 }
@@ -142,8 +152,8 @@ TEST_F(WindowedModeTest, OnlyTheCurrentEntryOfEachTableChanges) {
 TEST_F(WindowedModeTest, EveryResolutionStoreIsItsOwnProtectionCycleInOrder) {
   applyResolution(1280, 720);
   std::vector<Cycle> expected = {
-      {reinterpret_cast<std::uintptr_t>(&currentRecord(0).width), 10},
-      {reinterpret_cast<std::uintptr_t>(&currentRecord(1).width), 10},
+      {game::currentRecord(0) + game::widthOffset, 10},
+      {game::currentRecord(1) + game::widthOffset, 10},
       {game::pictureWidthAt480, 4},
       {game::unitPerRatio, 4},
       {game::horizontalScale, 4},
@@ -156,11 +166,34 @@ TEST_F(WindowedModeTest, EveryResolutionStoreIsItsOwnProtectionCycleInOrder) {
   const std::vector<Cycle> made = cycles();
   EXPECT_EQ(made, expected) << "made:     " << describe(made) << "\nexpected: " << describe(expected);
   for (std::uintptr_t site : game::halfWidthSites) {
-    if (site < game::gameCodeEnd) expectCodeProtected(site);
+    if (site < simulation::gameCodeEnd) expectCodeProtected(site);
   }
   for (std::uintptr_t site : game::halfWidthPlusMarginSites) expectCodeProtected(site);
   EXPECT_EQ(Memory::protectionCycle.address, 0u);
   EXPECT_EQ(Memory::protectionCycle.size, 0u);
+}
+
+// The game's index names no record: past the tables, before them, or an
+// entry that holds none. The records stay as they are and no protection
+// cycle opens over them; the ratio's values are still written.
+TEST_F(WindowedModeTest, AResolutionIndexThatNamesNoRecordWritesNoRecord) {
+  const int entries = simulation::displayModeCount;
+  const std::int32_t indexes[] = {100000, -1, entries};
+  std::vector<RecordStart> before;
+  for (int table = 0; table < 2; ++table)
+    for (int entry = 0; entry < entries; ++entry) before.push_back(recordStart(table, entry));
+  for (const std::int32_t index : indexes) {
+    std::memcpy(reinterpret_cast<void*>(game::resolutionIndex), &index, 4);
+    applyResolution(1280, 720);
+    const std::vector<Cycle> made = cycles();
+    ASSERT_FALSE(made.empty()) << "index " << index;
+    EXPECT_EQ(made.front(), (Cycle{game::pictureWidthAt480, 4})) << "index " << index << ": " << describe(made);
+    EXPECT_EQ(hex(wordAt(game::pictureWidthAt480)), "0x44555555") << "index " << index;
+    for (int table = 0; table < 2; ++table)
+      for (int entry = 0; entry < entries; ++entry)
+        EXPECT_EQ(recordStart(table, entry), before[std::size_t(table * entries + entry)])
+            << "index " << index << ", table " << table << ", entry " << entry;
+  }
 }
 
 //-----------------------------------------------------------------------------
@@ -311,8 +344,8 @@ std::uint8_t byteAt(std::uintptr_t address) { return *reinterpret_cast<const vol
 TEST_F(WindowedModeTest, AResizeAppliesTheSizeAndAsksForAResetWhichRestoresTheByte) {
   ASSERT_EQ(byteAt(game::sizeChangeByte), 1);
   EXPECT_EQ(resizeHandler(nullptr, WM_SIZE, SIZE_RESTORED, sizeParam(1280, 720)), 1);
-  EXPECT_EQ(currentRecord(0).width, 1280);
-  EXPECT_EQ(currentRecord(1).height, 720);
+  EXPECT_EQ(currentResolution(0).width, 1280);
+  EXPECT_EQ(currentResolution(1).height, 720);
   EXPECT_EQ(hex(wordAt(game::halfWidthSites[0])), "0x43D55555");
   EXPECT_TRUE(WindowedMode::resizePending.load());
   EXPECT_EQ(byteAt(game::sizeChangeByte), 0);
@@ -325,7 +358,7 @@ TEST_F(WindowedModeTest, AResizeAppliesTheSizeAndAsksForAResetWhichRestoresTheBy
   expectCodeProtected(game::sizeChangeByte);
 
   int width = 0, height = 0;
-  ASSERT_TRUE(game::takeResetRequest(width, height)) << "the game sees the request";
+  ASSERT_TRUE(simulation::takeResetRequest(width, height)) << "the game sees the request";
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 720);
   restoreAfterReset(nullptr, 0);

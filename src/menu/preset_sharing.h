@@ -1,0 +1,139 @@
+// "Copy to clipboard" and "Paste from clipboard" on an editor page, so that
+// players can share their set-ups: a preset travels as the text of its
+// element in the settings file, and can as well be pasted into the file by
+// hand. A paste is read with the settings reader and its limits: text that is
+// not one preset of the page's kind is refused with its reason in red and
+// changes nothing; a name that is already stored asks what to do; what is
+// stored is saved as after any other store.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "settings/settings.h"
+#include "settings/settings_document.h"
+
+namespace Extensions::InGameMenu {
+
+// What a paste under a stored name offers besides "Replace".
+enum class NameConflict {
+  keepBoth,  // "Keep both": the paste is stored under a free name
+  cancel,    // "Cancel": the paste is dropped
+};
+
+// The parts that know no preset type.
+namespace Sharing {
+
+// Pasted text longer than this is no preset (the largest is about 1,300).
+constexpr std::size_t maxPastedCharacters = 64 * 1024;
+
+enum class Action { none, copy, paste };
+// The two buttons; "Copy to clipboard" is disabled without something to copy.
+Action drawButtons(bool canCopy);
+// Puts text on the clipboard; the note tells when that failed.
+void copyText(const std::string& text, std::string& note);
+// The clipboard's text, or false with the note saying why there is none.
+bool pastedText(std::string& text, std::string& note);
+
+enum class Answer { none, replace, keepBoth, cancel };
+// The question about a paste under the stored name `name`.
+Answer drawQuestion(const std::string& name, NameConflict conflict);
+// The note in red, when there is one.
+void drawNote(const std::string& note);
+
+// A name for a copy of the preset `name` that is not `taken`, made of the
+// characters the presets panel accepts and as long as it accepts ("Grip_2").
+std::string freeName(const std::string& name, const std::function<bool(const std::string&)>& taken);
+
+}  // namespace Sharing
+
+template <class Preset>
+class PresetSharing {
+ public:
+  // Called after a paste was stored in the map and the settings were saved.
+  using StoredCallback = std::function<void(const std::string& name, Preset& stored)>;
+
+  // `kind` names the page's presets in a refusal ("car preset").
+  PresetSharing(const char* kind, NameConflict conflict) : kind(kind), conflict(conflict) {}
+
+  // Draws the buttons and, below them, the pending question or the note.
+  // "Copy" copies `preset` under `name`; either null disables it.
+  void draw(std::map<std::string, Preset>& presets, const char* name, const Preset* preset,
+            const StoredCallback& stored) {
+    switch (Sharing::drawButtons(name != nullptr && preset != nullptr)) {
+      case Sharing::Action::copy:
+        pending.reset();
+        note.clear();
+        Sharing::copyText(Settings::writePresetElement(std::string(name), *preset, "\r\n"), note);
+        break;
+      case Sharing::Action::paste:
+        paste(presets, stored);
+        break;
+      case Sharing::Action::none:
+        break;
+    }
+    if (pending) answer(presets, stored);
+    Sharing::drawNote(note);
+  }
+
+ private:
+  void paste(std::map<std::string, Preset>& presets, const StoredCallback& stored) {
+    pending.reset();
+    note.clear();
+    std::string text;
+    if (!Sharing::pastedText(text, note)) return;
+    std::string name;
+    Preset preset;
+    try {
+      Settings::readPresetElement(text, name, preset);
+    } catch (const std::exception& error) {
+      note = std::string("The clipboard holds no ") + kind + ": " + error.what();
+      return;
+    }
+    if (presets.count(name) != 0) {
+      pending.emplace(std::move(name), std::move(preset));
+      return;
+    }
+    store(presets, name, preset, stored);
+  }
+
+  void answer(std::map<std::string, Preset>& presets, const StoredCallback& stored) {
+    switch (Sharing::drawQuestion(pending->first, conflict)) {
+      case Sharing::Answer::replace:
+        store(presets, pending->first, pending->second, stored);
+        pending.reset();
+        break;
+      case Sharing::Answer::keepBoth: {
+        const std::string name =
+            Sharing::freeName(pending->first, [&](const std::string& n) { return presets.count(n) != 0; });
+        store(presets, name, pending->second, stored);
+        pending.reset();
+        break;
+      }
+      case Sharing::Answer::cancel:
+        pending.reset();
+        break;
+      case Sharing::Answer::none:
+        break;
+    }
+  }
+
+  // Replacing assigns in place, so pointers into the map stay valid.
+  static void store(std::map<std::string, Preset>& presets, const std::string& name, const Preset& preset,
+                    const StoredCallback& stored) {
+    auto entry = presets.insert_or_assign(name, preset).first;
+    Settings::saveSettings();
+    if (stored) stored(entry->first, entry->second);
+  }
+
+  const char* kind;
+  NameConflict conflict;
+  std::optional<std::pair<std::string, Preset>> pending;  // a paste under a stored name
+  std::string note;                                       // why the last copy or paste failed
+};
+
+}  // namespace Extensions::InGameMenu

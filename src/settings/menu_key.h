@@ -1,0 +1,23 @@
+// The key that shows and hides the menu: a Windows virtual-key code, kept in
+// the settings file by name. Only keys that nothing else in the menu needs
+// can be it: the widgets take letters, digits, punctuation, the editing and
+// moving keys and the modifiers for typing, and Windows takes F10 and Alt for
+// the window menu.
+#pragma once
+
+#include <string>
+
+namespace Settings {
+
+// VK_INSERT: the menu key of a file that names none.
+constexpr int defaultMenuKey = 0x2D;
+
+// The name the settings file and the menu give the key ("F8", "Insert"), or
+// null when the key cannot be the menu key.
+const char* menuKeyName(int virtualKey);
+
+// The key of a name as menuKeyName gives it, in any letter case; 0 when no
+// key that can be the menu key has that name.
+int menuKeyFromName(const std::string& name);
+
+}  // namespace Settings

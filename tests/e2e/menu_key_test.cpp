@@ -1,0 +1,191 @@
+// The menu key of the player's choice: the line at the end of the main
+// window's list, the keys it takes and refuses, what the chosen key does in
+// Insert's place, and the setting in the settings file across a restart.
+#include <string>
+#include <vector>
+
+#include "game_test.h"
+
+namespace {
+
+using e2e::GameTest;
+using e2e::GameThreadsTest;
+
+constexpr const char* mainWindow = "##VellmarEd_Main";
+constexpr const char* refusedKeyNote = "Keys for typing or for Windows cannot be the menu key.";
+constexpr const char* mouseButtonNote = "A mouse button cannot be the menu key.";
+constexpr const char* choosingText = "Press a key (Escape cancels)";
+
+// The file as the add-on writes it: CR LF line breaks.
+std::string onDisk(const std::string& document) {
+  std::string text;
+  for (const char c : document) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+// A later run's file with the menu key element where the add-on writes it.
+std::string settingsWithMenuKey(const std::string& name) {
+  std::string text = e2e::settingsDocument(false);
+  const std::string after = "\t\t\t</WindowedModePreferences>\n";
+  text.insert(text.find(after) + after.size(), "\t\t\t<MenuKey>" + name + "</MenuKey>\n");
+  return text;
+}
+
+struct KeyMessages {
+  int presses = 0;
+  int releases = 0;
+};
+KeyMessages gameKeyMessages(UINT virtualKey) {
+  KeyMessages seen;
+  for (const simgame::Message& m : simgame::gameMessages()) {
+    if (m.wParam != virtualKey) continue;
+    seen.presses += m.message == WM_KEYDOWN;
+    seen.releases += m.message == WM_KEYUP;
+  }
+  return seen;
+}
+
+class MenuKeyTest : public GameTest {
+ protected:
+  // Starts the game and waits for the whole list: the key line moves down
+  // when the last item has set itself up.
+  void startMenu(const std::string& settings) {
+    startGame(settings);
+    waitForAddOn();
+    ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  }
+  bool shows(const std::string& text) { return frameText().find(text) != std::string::npos; }
+  bool waitForText(const std::string& text) { return simgame::waitUntil([&] { return shows(text); }); }
+  bool waitForVisible(bool visible) {
+    return simgame::waitUntil([&] { return state().isMainWindowVisible == visible; });
+  }
+  // "Change", then the key.
+  void chooseKey(UINT virtualKey) {
+    click("Change");
+    ASSERT_TRUE(waitForText(choosingText)) << "\"Change\" did not begin the choice:\n" << frameText();
+    pressKey(virtualKey);
+  }
+};
+
+class MenuKeyThreadsTest : public MenuKeyTest, public ::testing::WithParamInterface<e2e::GameThreads> {
+ protected:
+  void SetUp() override { threaded = GetParam() == e2e::GameThreads::three; }
+};
+
+// Change to F8, F8 hides and shows, Insert goes to the game, then back to
+// Insert, which leaves the file as it was.
+TEST_P(MenuKeyThreadsTest, TheChosenKeyDoesWhatInsertDidAndInsertGoesBackToTheGame) {
+  const std::string settings = e2e::settingsDocument(false);
+  startMenu(settings);
+  ASSERT_TRUE(waitForText("Menu key: Insert"));
+
+  simgame::clearGameMessages();
+  chooseKey(VK_F8);
+  ASSERT_TRUE(waitForText("Menu key: F8"));
+  EXPECT_TRUE(findItem("Change")) << "the choice ended";
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settingsWithMenuKey("F8")); }))
+      << readSettingsFile();
+  EXPECT_EQ(gameKeyMessages(VK_F8).presses, 0) << "the key pressed to choose went to the choice";
+  EXPECT_EQ(gameKeyMessages(VK_F8).releases, 0);
+  EXPECT_TRUE(state().isMainWindowVisible) << "the release of the chosen key did not toggle the menu";
+
+  simgame::clearGameMessages();
+  pressKey(VK_F8);
+  ASSERT_TRUE(waitForVisible(false)) << "F8 does not hide the menu";
+  pressKey(VK_INSERT);
+  EXPECT_FALSE(state().isMainWindowVisible) << "Insert still toggles the menu";
+  pressKey(VK_F8);
+  ASSERT_TRUE(waitForVisible(true)) << "F8 does not show the menu";
+  EXPECT_EQ(gameKeyMessages(VK_F8).presses, 2) << "the presses reach the game";
+  EXPECT_EQ(gameKeyMessages(VK_F8).releases, 0) << "the releases that toggle the menu do not";
+  EXPECT_EQ(gameKeyMessages(VK_INSERT).presses, 1);
+  EXPECT_EQ(gameKeyMessages(VK_INSERT).releases, 1) << "Insert's release now reaches the game";
+
+  chooseKey(VK_INSERT);
+  ASSERT_TRUE(waitForText("Menu key: Insert"));
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settings); }))
+      << "the file with Insert again is not the default one byte for byte:\n" << readSettingsFile();
+  simgame::clearGameMessages();
+  pressKey(VK_INSERT);
+  EXPECT_TRUE(waitForVisible(false)) << "Insert does not hide the menu again";
+  EXPECT_EQ(gameKeyMessages(VK_INSERT).releases, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameThreads, MenuKeyThreadsTest,
+                         ::testing::Values(e2e::GameThreads::one, e2e::GameThreads::three), e2e::gameThreadsName);
+
+TEST_F(MenuKeyTest, KeysForTypingAndMouseButtonsAreRefusedAndEscapeCancels) {
+  const std::string settings = e2e::settingsDocument(false);
+  startMenu(settings);
+  struct Case {
+    const char* what;
+    UINT key;
+  };
+  const Case cases[] = {
+      {"a letter", 'A'},     {"a digit", '5'},     {"Space", VK_SPACE},
+      {"Enter", VK_RETURN},  {"Tab", VK_TAB},      {"Delete", VK_DELETE},
+      {"an arrow", VK_LEFT}, {"Shift", VK_SHIFT},  {"F10", VK_F10},
+  };
+  for (const Case& c : cases) {
+    simgame::clearGameMessages();
+    chooseKey(c.key);
+    EXPECT_TRUE(waitForText(refusedKeyNote)) << c.what << " was not refused";
+    EXPECT_TRUE(shows("Menu key: Insert")) << c.what;
+    EXPECT_TRUE(shows(choosingText)) << c.what << ": the choice goes on after a refusal";
+    EXPECT_EQ(gameKeyMessages(c.key).presses, 0) << c.what << " reached the game";
+    pressKey(VK_ESCAPE);
+    ASSERT_TRUE(waitForItem("Change")) << "Escape did not end the choice after " << c.what;
+    EXPECT_FALSE(shows(refusedKeyNote)) << c.what;
+  }
+  EXPECT_EQ(gameKeyMessages(VK_ESCAPE).presses, 0) << "Escape went to the choice, not to the game";
+
+  click("Change");
+  ASSERT_TRUE(waitForText(choosingText));
+  const std::optional<ProbeItem> title = findItem("#WINDOW", mainWindow);
+  ASSERT_TRUE(title);
+  const LPARAM at = MAKELPARAM(static_cast<int>(title->minX + 20), static_cast<int>(title->minY + 20));
+  PostMessageA(simgame::window(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageA(simgame::window(), WM_RBUTTONUP, 0, at);
+  EXPECT_TRUE(waitForText(mouseButtonNote));
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitForItem("Change"));
+  EXPECT_TRUE(shows("Menu key: Insert"));
+  EXPECT_EQ(readSettingsFile(), settings) << "a refused or cancelled choice wrote the file";
+
+  pressKey(VK_INSERT);
+  EXPECT_TRUE(waitForVisible(false)) << "Insert is still the menu key";
+}
+
+//-----------------------------------------------------------------------------
+// Across a restart
+//-----------------------------------------------------------------------------
+
+constexpr const char* restartFolderVariable = "VELLMARED_MENU_KEY_RESTART_DIR";
+
+TEST_F(MenuKeyTest, TheChosenKeySurvivesARestart) {
+  startMenu(e2e::settingsDocument(false));
+  chooseKey(VK_F8);
+  ASSERT_TRUE(waitForText("Menu key: F8"));
+  ASSERT_TRUE(simgame::waitUntil([&] { return readSettingsFile().find("<MenuKey>F8</MenuKey>") != std::string::npos; }));
+  EXPECT_TRUE(passesAfterARestart("MenuKeyRestart.DISABLED_TheKeyIsBack", restartFolderVariable))
+      << "the restarted game did not take F8 as the menu key";
+}
+
+using MenuKeyRestart = MenuKeyTest;
+
+// The restarted game of the test above; it runs only in that process.
+TEST_F(MenuKeyRestart, DISABLED_TheKeyIsBack) {
+  if (!startRestartedGame(restartFolderVariable)) GTEST_SKIP() << "runs inside TheChosenKeySurvivesARestart";
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  ASSERT_TRUE(waitForText("Menu key: F8"));
+  pressKey(VK_INSERT);
+  EXPECT_TRUE(state().isMainWindowVisible) << "Insert toggled the menu after the restart";
+  pressKey(VK_F8);
+  EXPECT_TRUE(waitForVisible(false)) << "F8 does not hide the menu after the restart";
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The menu key in the settings file, and one preset as the text a player
+// copies and pastes. Runs in both builds.
+#define CEREAL_XML_STRING_VALUE "VellmarEd"
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <cereal/archives/xml.hpp>
+#include <cereal/cereal.hpp>
+
+#include "settings/settings_document.h"
+#include "settings_test_support.h"
+
+using namespace SettingsTest;
+using Settings::SettingsType;
+
+namespace {
+
+std::string readError(const std::string& document, SettingsType& settings) {
+  try {
+    Settings::readSettingsDocument(document, settings);
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "";
+}
+
+const std::string closedWindowedPreferences = "\t\t\t</WindowedModePreferences>\n";
+
+// The default document with a menu key element where the writer puts it.
+std::string withMenuKeyElement(const std::string& value) {
+  return replaced(defaultDocument, closedWindowedPreferences,
+                  closedWindowedPreferences + "\t\t\t<MenuKey>" + value + "</MenuKey>\n");
+}
+
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// The menu key
+//-----------------------------------------------------------------------------
+
+TEST(SettingsMenuKey, IsWrittenByNameAfterTheOtherPreferencesOnlyWhenItIsNotInsert) {
+  struct Case {
+    int virtualKey;
+    const char* element;  // null: no element at all
+  };
+  const Case cases[] = {
+      {0x2D, nullptr}, {0x77, "F8"}, {0x13, "Pause"}, {0x91, "ScrollLock"}, {0x70, "F1"}, {0x87, "F24"},
+  };
+  for (const Case& c : cases) {
+    SettingsType settings;
+    settings.GameModificationPreferences.MenuKey = c.virtualKey;
+    const std::string expected = c.element ? withMenuKeyElement(c.element) : std::string(defaultDocument);
+    EXPECT_EQ(Settings::writeSettingsDocument(settings), expected) << c.virtualKey;
+    EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(settings), expected) << c.virtualKey;
+    SettingsType read;
+    read.GameModificationPreferences.MenuKey = 0x7B;
+    ASSERT_EQ(readError(expected, read), "") << c.virtualKey;
+    EXPECT_EQ(read.GameModificationPreferences.MenuKey, c.virtualKey) << "read back, " << c.virtualKey;
+  }
+}
+
+TEST(SettingsMenuKey, ReadsNamesInAnyCaseAndRefusesKeysThatCannotBeTheMenuKey) {
+  struct Case {
+    const char* text;
+    int virtualKey;  // 0: the load fails
+  };
+  const Case cases[] = {
+      {"F8", 0x77},  {"f8", 0x77}, {" pause ", 0x13}, {"INSERT", 0x2D}, {"F10", 0}, {"A", 0},
+      {"Space", 0},  {"Escape", 0}, {"", 0},           {"119", 0},       {"F8x", 0},
+  };
+  for (const Case& c : cases) {
+    SettingsType read;
+    const std::string error = readError(withMenuKeyElement(c.text), read);
+    if (c.virtualKey != 0) {
+      EXPECT_EQ(error, "") << '"' << c.text << '"';
+      EXPECT_EQ(read.GameModificationPreferences.MenuKey, c.virtualKey) << '"' << c.text << '"';
+    } else {
+      EXPECT_EQ(error, "XML Parsing failed - the value of (MenuKey) is not a key that can show and hide the menu")
+          << '"' << c.text << '"';
+    }
+  }
+}
+
+// A reader that knows only the elements of a file without a menu key: the
+// preferences record and the collection after it, read through cereal's
+// archive as any such reader would.
+struct PreferencesWithoutMenuKey {
+  std::string pause, improvements, altMenu, windowsMouse;
+  std::vector<std::string> cameraNames;
+};
+
+struct WindowedElements {
+  PreferencesWithoutMenuKey& read;
+  template <class Archive>
+  void serialize(Archive& archive) {
+    archive(cereal::make_nvp("EnableWindowedModeImprovements", read.improvements),
+            cereal::make_nvp("DisableAltMenu", read.altMenu), cereal::make_nvp("DisableWindowsMouse", read.windowsMouse));
+  }
+};
+struct PreferenceElements {
+  PreferencesWithoutMenuKey& read;
+  template <class Archive>
+  void serialize(Archive& archive) {
+    WindowedElements windowed{read};
+    archive(cereal::make_nvp("PauseGameplayOnFocusLoss", read.pause), cereal::make_nvp("WindowedModePreferences", windowed));
+  }
+};
+struct CameraNames {
+  PreferencesWithoutMenuKey& read;
+  template <class Archive>
+  void load(Archive& archive) {
+    while (const char* name = archive.getNodeName()) {
+      read.cameraNames.emplace_back(name);
+      archive.startNode();
+      archive.finishNode();
+    }
+  }
+};
+struct SettingsElements {
+  PreferencesWithoutMenuKey& read;
+  template <class Archive>
+  void load(Archive& archive) {
+    PreferenceElements preferences{read};
+    CameraNames cameras{read};
+    archive(cereal::make_nvp("GameModificationPreferences", preferences), cereal::make_nvp("CameraPresets", cameras));
+  }
+};
+
+TEST(SettingsMenuKey, AReaderThatKnowsNoMenuKeyStillReadsAFileThatHasOne) {
+  SettingsType settings;
+  settings.GameModificationPreferences.MenuKey = 0x77;
+  settings.GameModificationPreferences.PauseGameplayOnFocusLoss = false;
+  settings.GameModificationPreferences.WindowedModePreferences.DisableWindowsMouse = false;
+  settings.CameraPresets["CloseChase"];
+  settings.CameraPresets["FarChase"];
+  const std::string document = Settings::writeSettingsDocument(settings);
+  ASSERT_NE(document.find("<MenuKey>F8</MenuKey>"), std::string::npos);
+
+  PreferencesWithoutMenuKey read;
+  std::istringstream stream(document);
+  cereal::XMLInputArchive archive(stream);
+  SettingsElements elements{read};
+  ASSERT_NO_THROW(archive(cereal::make_nvp("Settings", elements)));
+  EXPECT_EQ(read.pause, "false");
+  EXPECT_EQ(read.improvements, "true");
+  EXPECT_EQ(read.altMenu, "true");
+  EXPECT_EQ(read.windowsMouse, "false");
+  EXPECT_EQ(read.cameraNames, (std::vector<std::string>{"CloseChase", "FarChase"}));
+}
+
+//-----------------------------------------------------------------------------
+// One preset as text
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The lines of the element `name` inside the settings file's text, from its
+// opening tag to its closing tag, line breaks included.
+std::string fileLinesOf(const std::string& document, const std::string& name) {
+  const std::size_t open = document.find("<" + name + ">");
+  const std::size_t lineStart = document.rfind('\n', open) + 1;
+  const std::string close = "</" + name + ">\r\n";
+  const std::size_t end = document.find(close, open);
+  if (open == std::string::npos || end == std::string::npos) return "<missing>";
+  return document.substr(lineStart, end + close.size() - lineStart);
+}
+
+SettingsType oneOfEachKind() {
+  SettingsType settings;
+  Settings::HUDColourPreset& hud = settings.Colours.HUDColourPresets["Sunset"];
+  hud.DrawGradients = true;
+  hud.RPMGauge_Needle_Foreground_Colour = Settings::colourFromBytes(250, 120, 20, 255);
+  Settings::CameraPreset& camera = settings.CameraPresets["CloseChase"];
+  camera.SpeedFOVEnabled = true;
+  camera.SpeedFOVScale = 12.5f;
+  camera.NitrousFOVWidening = -1638;
+  camera.InfoPreset.Lag[0] = 0.1f;
+  camera.InfoPreset.Selectable[1] = true;
+  Settings::CarConfigurationPreset& car = settings.CarConfigurationPresets["Grip"];
+  car.Mass = 1500.0f;
+  car.OOMass = 1.0f / 1500.0f;
+  car.PhysicsTuning.Turbo = -2.0f;
+  Settings::TimeOfDayLightingPreset& lighting = settings.TimeOfDayLightingPresets["0x1A2B3C4D"];
+  lighting.LightingDataPreset.FogSkyColour[3] = 0.25f;
+  lighting.FogSunFalloff = 3.0f;
+  return settings;
+}
+
+template <class Preset>
+void expectTheFilesElementAndBack(const std::map<std::string, Preset>& presets, const std::string& document) {
+  const auto& [name, preset] = *presets.begin();
+  const std::string text = Settings::writePresetElement(name, preset, "\r\n");
+  EXPECT_EQ(text, fileLinesOf(document, name)) << name;
+  std::string readName;
+  Preset read;
+  ASSERT_NO_THROW(Settings::readPresetElement(text, readName, read)) << name;
+  EXPECT_EQ(readName, name);
+  EXPECT_EQ(Settings::writePresetElement(readName, read, "\r\n"), text) << name << " read back";
+}
+
+}  // namespace
+
+TEST(SettingsPresetText, IsThePresetsElementAsTheFileHoldsItAndReadsBack) {
+  const SettingsType settings = oneOfEachKind();
+  const std::string document = Settings::writeSettingsDocument(settings, "\r\n");
+  expectTheFilesElementAndBack(settings.Colours.HUDColourPresets, document);
+  expectTheFilesElementAndBack(settings.CameraPresets, document);
+  expectTheFilesElementAndBack(settings.CarConfigurationPresets, document);
+  expectTheFilesElementAndBack(settings.TimeOfDayLightingPresets, document);
+}
+
+TEST(SettingsPresetText, RefusesTextThatIsNotOnePresetOfTheKindWithItsReason) {
+  const SettingsType settings = oneOfEachKind();
+  const std::string car = Settings::writePresetElement("Grip", settings.CarConfigurationPresets.at("Grip"), "\r\n");
+  const std::string camera =
+      Settings::writePresetElement("CloseChase", settings.CameraPresets.at("CloseChase"), "\r\n");
+  std::string deep;
+  for (int i = 0; i < 40; ++i) deep += "<a>";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a camera preset", camera, "XML Parsing failed - provided NVP (Mass) not found"},
+      {"a document cut short", car.substr(0, car.size() / 2),
+       "XML Parsing failed - likely due to invalid characters or invalid naming"},
+      {"plain text", "Grip: mass 1500", "the text holds no preset"},
+      {"nothing", "", "the text holds no preset"},
+      {"two presets", car + car, "the text holds more than one preset"},
+      {"a whole settings file", Settings::writeSettingsDocument(settings),
+       "XML Parsing failed - provided NVP (Mass) not found"},
+      {"nesting deeper than a settings file", deep,
+       "XML Parsing failed - likely due to invalid characters or invalid naming"},
+      {"a value that is no number", replaced(car, "<Mass>1500<", "<Mass>heavy<"),
+       "XML Parsing failed - the value of (Mass) is not a number"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    Settings::CarConfigurationPreset preset;
+    std::string error;
+    try {
+      Settings::readPresetElement(c.text, name, preset);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+}
