@@ -34,6 +34,7 @@ constexpr float degreesToRadians = 0.01745329f;
 // The scale maps engine speeds 0 to 9000 onto 135 to 365 degrees.
 constexpr float scaleStartDegrees = 135.0f;
 constexpr float scaleEndDegrees = 365.0f;
+constexpr float scaleTopEngineSpeed = 9000.0f;
 constexpr float degreesPerEngineSpeed = 0.025555556f;
 constexpr int arcSegments = 32;
 constexpr int nitrousSteps = 229;
@@ -56,10 +57,7 @@ char unitText[8];
 
 CornerPlace hudPlace(ImVec2(1.0f, 1.0f), ImVec2(hudCornerMargin, hudCornerMargin));
 
-// The angle of an engine speed on the scale, held to the scale's ends.
-float angleOf(float engineSpeed) {
-  return std::clamp(engineSpeed * degreesPerEngineSpeed + scaleStartDegrees, scaleStartDegrees, scaleEndDegrees);
-}
+float angleOf(float engineSpeed) { return engineSpeed * degreesPerEngineSpeed + scaleStartDegrees; }
 
 ImU32 packed(const ImVec4& colour) { return ImGui::ColorConvertFloat4ToU32(colour); }
 
@@ -80,15 +78,14 @@ int readSpeedUnit() {
   return record ? record->speedUnit : 2;
 }
 
-// The nitrous fill; false when its record cannot be reached or holds no
-// number.
+// The nitrous fill; false when its record cannot be reached.
 bool readNitrousLevel(float& level) {
   const std::uintptr_t slot = Memory::readPointer(nitrousRootRelative, false, 2, nitrousHolderOffset, nitrousRecordOffset);
   if (slot == 0) return false;
   const auto* record = *reinterpret_cast<const NitrousRecord* const*>(slot);
   if (record == nullptr) return false;
   level = record->NitrousLevel;
-  return !std::isnan(level);
+  return true;
 }
 
 void setHUDScale() {
@@ -117,17 +114,53 @@ void textRightAligned(const char* text, float rightX, float top, const ImVec4& c
   ImGui::TextColored(colour, "%s", text);
 }
 
-// The tachometer: four arcs about C with radius R and the needle, for the
-// needle's and the redline's angles on the scale.
-void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colours, const ImVec2& C, float R,
-                    float needle, float redStart) {
+}  // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Frame
+//-----------------------------------------------------------------------------
+
+void CustomHUD::onFrame() {
+  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
+  const EngineRecord* engine = readEngineRecord();
+  if (engine == nullptr) return;
+
+  setHUDScale();
+  // The HUD first shows in the lower right corner, clear of the menu; it
+  // keeps its distance from the corner the player drags it nearest to.
+  hudPlace.beforeBegin("##HUD");
+  ImGui::SetNextWindowBgAlpha(0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  if (ImGui::Begin("##HUD", nullptr, hudWindowFlags)) {
+    keepWindowInsideDisplay();
+    drawGauges(*engine);
+  }
+  ImGui::End();
+  ImGui::PopStyleVar();
+}
+
+void CustomHUD::drawGauges(const EngineRecord& engine) {
+  ImDrawList* drawList = ImGui::GetWindowDrawList();
+  const Settings::HUDColourPreset& colours = currentColours;
+  const float R = gaugeRadius;
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
+  const ImVec2 C(O.x + R, O.y + R);
   const auto pointAt = [&](float degrees) {
     const float a = degrees * degreesToRadians;
     return ImVec2(C.x + R * std::cos(a), C.y + R * std::sin(a));
   };
+
+  // Engine speed and the scale's angles, in degrees.
+  const float redline = engine.RedlineEngineSpeed;
+  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
+  const float needle = angleOf(rpm);
+  const float redStart = angleOf(redline);
   const float normalEnd = std::min(needle, redStart);
-  // The red range fills from the redline up to the engine speed.
-  const float redEnd = std::max(needle, redStart);
+  // A redline at or past the top of the scale leaves no red range to fill.
+  float redEnd = redStart;
+  if (redline < scaleTopEngineSpeed)
+    redEnd += std::max(0.0f, rpm - redline) / (scaleTopEngineSpeed - redline) * (scaleEndDegrees - redStart);
 
   // The four arcs; with cleared backgrounds each background starts where its
   // foreground ends.
@@ -168,53 +201,10 @@ void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colou
   drawList->AddTriangleFilled(ImVec2(C.x + 0.25f * R, C.y - 0.05f * R), ImVec2(C.x + R, C.y),
                               ImVec2(C.x + 0.25f * R, C.y + 0.05f * R), packed(colours.RPMGauge_Needle_Foreground_Colour));
   rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
-}
-
-}  // namespace
-
-//-----------------------------------------------------------------------------
-// [SECTION] Frame
-//-----------------------------------------------------------------------------
-
-void CustomHUD::onFrame() {
-  if (!isHUDEnabled || *reinterpret_cast<const volatile std::uint8_t*>(hudBlockedByGame) != 0) return;
-  const EngineRecord* engine = readEngineRecord();
-  if (engine == nullptr) return;
-
-  setHUDScale();
-  // The HUD first shows in the lower right corner, clear of the menu; it
-  // keeps its distance from the corner the player drags it nearest to.
-  hudPlace.beforeBegin("##HUD");
-  ImGui::SetNextWindowBgAlpha(0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##HUD", nullptr, hudWindowFlags)) {
-    keepWindowInsideDisplay();
-    drawGauges(*engine);
-  }
-  ImGui::End();
-  ImGui::PopStyleVar();
-}
-
-void CustomHUD::drawGauges(const EngineRecord& engine) {
-  ImDrawList* drawList = ImGui::GetWindowDrawList();
-  const Settings::HUDColourPreset& colours = currentColours;
-  const float R = gaugeRadius;
-  const ImVec2 cursor = ImGui::GetCursorScreenPos();
-  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
-  const ImVec2 C(O.x + R, O.y + R);
-
-  // Engine speed and the scale's angles, in degrees. A value the game holds
-  // that is no number for a moment leaves the tachometer out.
-  const float redline = engine.RedlineEngineSpeed;
-  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
-  if (std::isfinite(rpm) && std::isfinite(redline)) drawTachometer(drawList, colours, C, R, angleOf(rpm), angleOf(redline));
 
   // The speed: leading zeros in the filler colour under the value, the unit
   // above it. These texts are the window's only widgets and size it.
-  // The game may hold a negative speed for a moment (reversing, a bump):
-  // the display shows how fast the car goes, and 0 for no number at all.
-  float speed = std::fabs(*reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed));
-  if (!std::isfinite(speed)) speed = 0.0f;
+  float speed = *reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed);
   const int unit = readSpeedUnit();
   if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
   if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
@@ -230,11 +220,10 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
   ImGui::PopFont();
 
-  // The nitrous bar, for a level held to empty and full; none at all while
-  // the nitrous record cannot be reached.
+  // The nitrous bar; none at all while the nitrous record cannot be reached.
   float level = 0.0f;
   if (readNitrousLevel(level)) {
-    const int steps = int(std::lround(std::clamp(level, 0.0f, 1.0f) * float(nitrousSteps)));
+    const int steps = int(std::lround(level * float(nitrousSteps)));
     const float radius = 1.125f * R;
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R, steps, nitrousSteps);
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0, steps);
