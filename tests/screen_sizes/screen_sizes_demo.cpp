@@ -1,24 +1,45 @@
-// Demo scene: the car configurator's page with its presets and the HUD on, at
-// every size players run, one picture each (size-N-WxH.png); scripts/demo
-// puts them side by side in sizes.png.
+// Demo scene: every page of the menu with the HUD on, at every size players
+// run, one picture per page and size (size-N-WxH-P-page.png); scripts/demo
+// puts them in sizes.png, a row per size. The camera page shows its advanced
+// rows, its tallest form.
+#include <cctype>
+
 #include "screen_sizes_fixture.h"
 
 namespace {
 
 using namespace screensizes;
 
+// "Time of day and lighting editor" -> "time-of-day-and-lighting-editor".
+std::string fileWord(const char* label) {
+  std::string word;
+  for (const char* c = label; *c != '\0'; ++c)
+    word += std::isalnum(static_cast<unsigned char>(*c)) ? char(std::tolower(static_cast<unsigned char>(*c))) : '-';
+  return word;
+}
+
 class SizesDemo : public ScreenSizeTest {
  protected:
   void shoot(int index) {
     const Size size = playerSizes[index];
     ASSERT_NO_FATAL_FAILURE(startAt(size));
-    ASSERT_NO_FATAL_FAILURE(openPage(pages[0]));
-    ASSERT_TRUE(waitForItem("Delete"));
-    // The pointer away from the menu and the HUD, so that nothing is hovered.
-    moveMouseTo(float(size.width) * 0.6f, float(size.height) * 0.3f);
-    ASSERT_TRUE(simgame::waitUntil([&] { return findItem("#WINDOW", "##HUD").has_value(); }));
-    const std::string name = "size-" + std::to_string(index + 1) + "-" + sizeName(size) + ".png";
-    ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath(name)));
+    for (int p = 0; p < 4; ++p) {
+      const Page& page = pages[p];
+      ASSERT_NO_FATAL_FAILURE(openPage(page));
+      if (page.hasPresets) {
+        ASSERT_TRUE(waitForItem("Delete")) << page.button;
+      }
+      if (std::string(page.marker) == "Advanced options") {
+        click("Advanced options");
+        ASSERT_TRUE(waitForItem("TILTING[1]")) << "the advanced rows did not open";
+      }
+      // The pointer away from the menu and the HUD, so that nothing is hovered.
+      moveMouseTo(float(size.width) * 0.6f, float(size.height) * 0.3f);
+      ASSERT_TRUE(simgame::waitUntil([&] { return findItem("#WINDOW", "##HUD").has_value(); }));
+      const std::string name = "size-" + std::to_string(index + 1) + "-" + sizeName(size) + "-" +
+                               std::to_string(p + 1) + "-" + fileWord(page.button) + ".png";
+      ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath(name))) << name;
+    }
   }
 };
 
