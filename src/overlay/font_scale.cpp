@@ -13,6 +13,12 @@ const Fonts::CompressedFont* const faces[fontCount] = {&Fonts::robotoMedium, &Fo
                                                        &Fonts::cooperHewittBold, &Fonts::numericDisplay,
                                                        &Fonts::numericDisplay};
 const float tablePixelSizes[fontCount] = {21.0f, 64.0f, 64.0f, 22.0f, 100.0f};
+// The largest scale each font is baked for: its scale on a 3840 x 2160
+// display (the menu's 3840 / 1920; the HUD's 0.8 x 2160 / 720). Such an atlas
+// is 4096 x 4096 pixels; on larger displays the fonts are drawn scaled up
+// from it, since an atlas baked for them would outgrow what a device takes
+// and what a 32-bit process can spare (4096 x 16384 at twice that size).
+const float largestBakedScales[fontCount] = {2.0f, 2.0f, 2.0f, 2.4f, 2.4f};
 
 // How long the scales must ask for other sizes before the atlas is baked anew.
 constexpr float settleSeconds = 0.25f;
@@ -39,6 +45,11 @@ void copyScales(float (&to)[fontCount], const float (&from)[fontCount]) {
 
 bool validFont(int font) { return font >= 0 && font < fontCount; }
 
+// The scales the atlas should be baked for, given the text scales.
+void wantedBakedScales(float (&wanted)[fontCount]) {
+  for (int i = 0; i < fontCount; ++i) wanted[i] = std::fmin(textScales[i], largestBakedScales[i]);
+}
+
 }  // namespace
 
 void setFontTextScale(int font, float scale) {
@@ -53,7 +64,7 @@ float fontTextScale(int font) { return validFont(font) ? textScales[font] : 0.0f
 float fontBakedPixelSize(int font) { return validFont(font) ? tablePixelSizes[font] * bakedScales[font] : 0.0f; }
 
 void addBakedFonts(ImFontAtlas& atlas) {
-  copyScales(bakedScales, textScales);
+  wantedBakedScales(bakedScales);
   pendingSeconds = 0.0f;
   for (int i = 0; i < fontCount; ++i) {
     ImFont* font = atlas.AddFontFromMemoryCompressedTTF(faces[i]->data, faces[i]->size,
@@ -63,12 +74,14 @@ void addBakedFonts(ImFontAtlas& atlas) {
 }
 
 bool rebakeFontsWhenSettled(float secondsSinceLastFrame) {
-  if (scalesEqual(textScales, bakedScales)) {
+  float wanted[fontCount];
+  wantedBakedScales(wanted);
+  if (scalesEqual(wanted, bakedScales)) {
     pendingSeconds = 0.0f;
     return false;
   }
-  if (!scalesEqual(textScales, pendingScales)) {
-    copyScales(pendingScales, textScales);
+  if (!scalesEqual(wanted, pendingScales)) {
+    copyScales(pendingScales, wanted);
     pendingSeconds = 0.0f;
     return false;
   }

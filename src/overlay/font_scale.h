@@ -2,9 +2,10 @@
 //
 // A font's text scale is its drawn size over the pixel size of the font
 // table (21, 64, 64, 22 and 100 px). The atlas holds each font rasterised at
-// the size it is drawn at, so that text stays as sharp on a 4K display as at
-// 1920 x 1080: the font's own `Scale` is only what is left between its baked
-// size and its drawn size. When the scales ask for other sizes, the atlas is
+// the size it is drawn at, up to the size it is drawn at on a 3840 x 2160
+// display, so that text stays as sharp on a 4K display as at 1920 x 1080: the
+// font's own `Scale` is only what is left between its baked size and its drawn
+// size. When the scales ask for other sizes, the atlas is
 // baked anew once they have stayed the same for a moment, not on every frame
 // of a window being dragged to a new size. The layout never changes with the
 // bake: a font's line height and widths follow from its text scale alone.
@@ -22,7 +23,8 @@ float fontTextScale(int font);
 // The pixel size `font` is baked at in the current atlas.
 float fontBakedPixelSize(int font);
 
-// Adds the five fonts to `atlas`, each baked for its current text scale.
+// Adds the five fonts to `atlas`, each baked for its current text scale (or
+// its 3840 x 2160 scale, when that is smaller).
 void addBakedFonts(ImFontAtlas& atlas);
 // At a frame's begin, before the back ends' new frame, with the time since
 // the last frame: bakes the atlas anew once the text scales have asked for
