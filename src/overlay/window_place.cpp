@@ -11,6 +11,8 @@ bool hasArea(const ImVec2& display) { return display.x >= 1.0f && display.y >= 1
 void keepWindowInsideDisplay() {
   const ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
+  // A minimised window's display has no room: the window stays where it was.
+  if (!hasArea(display)) return;
   const ImVec2 limit(ImMax(0.0f, display.x - window->Size.x), ImMax(0.0f, display.y - window->Size.y));
   const ImVec2 inside(ImClamp(window->Pos.x, 0.0f, limit.x), ImClamp(window->Pos.y, 0.0f, limit.y));
   if (inside.x != window->Pos.x || inside.y != window->Pos.y) ImGui::SetWindowPos(inside);

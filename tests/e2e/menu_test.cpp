@@ -116,7 +116,8 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
     RECT client = {};
     GetClientRect(window, &client);
     ASSERT_EQ(client.right, c.width) << "the window could not be made that wide";
-    simgame::waitFrames(3);
+    EXPECT_TRUE(simgame::waitUntil([&] { return std::fabs(state().fontScales[0] - c.scale) < 1e-6f; }))
+        << c.width << ": the fonts do not follow the width";
     const ProbeState s = state();
     for (int font = 0; font < 3; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], c.scale) << c.width << ", font " << font;
     for (int font = 3; font < 5; ++font)
