@@ -3,12 +3,15 @@
 # leaves out: 2,000 kills of a saving program and a thousand device resets,
 # with their figures), `make play` (the add-on in the simulated game, in a
 # window on the current display) and `make dist` (the release zip).
+# `make test-repeat` runs the Windows tests REPEAT times over (5) and says how
+# many runs passed; it is not part of `make test`.
 JOBS  ?= $(shell nproc)
+REPEAT ?= 5
 HOST  := build/host
 WIN   := build/win
 FONTPACK := $(CURDIR)/$(HOST)/tools/fontpack/fontpack
 
-.PHONY: all setup configure build test soak demo play dist bench fuzz clean
+.PHONY: all setup configure build test test-repeat soak demo play dist bench fuzz clean
 
 all: build
 
@@ -29,6 +32,9 @@ build: configure
 test: build
 	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS) -LE soak
+
+test-repeat: build
+	scripts/test-repeat $(REPEAT) $(JOBS)
 
 soak: build
 	ctest --test-dir $(WIN) --verbose -L soak -j 2

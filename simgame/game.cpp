@@ -7,6 +7,7 @@
 // [SECTION] Window and input threads (Options::threaded)
 // [SECTION] Game thread
 // [SECTION] Control from other threads
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -33,6 +34,8 @@ namespace simgame {
 namespace {
 
 constexpr int framePeriodMs = 10;
+// waitUntil() looks at its condition at least this often.
+constexpr int recheckMs = 20;
 
 // --- [SECTION] Shared state --------------------------------------------------
 
@@ -51,8 +54,15 @@ struct Shared {
   StartState startState = StartState::starting;
   bool loopRunning = false;
   bool threadEnded = false;
-  std::uint64_t frames = 0;
+  std::uint64_t frames = 0;       // presented
+  std::uint64_t framesBegun = 0;  // counted as each frame begins, before its message pump
   std::deque<Work*> work;
+
+  // postMessages(): the marks posted and taken, and the first frame that
+  // began (or begins) after the window procedure took the last one.
+  std::uint64_t marksPosted = 0;
+  std::uint64_t marksTaken = 0;
+  std::uint64_t frameAfterMark = 0;
 
   bool resetPending = false;
   bool resetUnusable = false;
@@ -86,8 +96,18 @@ std::atomic<bool> stopRequested{false};
 std::atomic<HWND> gameWindow{nullptr};
 std::atomic<IDirect3DDevice9*> gameDevice{nullptr};
 std::atomic<DWORD> threadId{0};
+// The world moves on by no time each frame (holdWorldStill).
+std::atomic<bool> worldStill{false};
+// True while the game thread's frame loop pumps the window's messages at the
+// begin of a frame (game thread only).
+bool inFramePump = false;
 
 bool onGameThread() { return GetCurrentThreadId() == threadId.load(); }
+
+// The first frame whose plug-ins see what the window procedure takes now:
+// the current one while its own pump runs (the callbacks come after it),
+// otherwise the next. Under shared.mutex.
+std::uint64_t firstFrameAfterNow() { return shared.framesBegun + (onGameThread() && inFramePump ? 0 : 1); }
 
 // Every wait of another thread on the game thread ends within the wait
 // limit. A game thread that has not answered by then is stuck (a deadlock
@@ -139,6 +159,11 @@ struct HostLink {
 };
 
 // --- [SECTION] Frame steps ---------------------------------------------------
+
+void beginFrame() {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  ++shared.framesBegun;
+}
 
 // Dispatches the window messages; false once WM_QUIT came (the window closed).
 bool pumpMessages() {
@@ -237,9 +262,9 @@ void resetAtNewResolutionIfAsked(detail::Graphics& graphics) {
 }
 
 // The distance the car has covered, from the speed in game memory.
-float advanceTravel(float travel) {
+float advanceTravel(float travel, float seconds) {
   const float speed = memory::at<float>(memory::playerCarSpeed);
-  const float step = std::isfinite(speed) ? speed * (framePeriodMs / 1000.0f) : 0.0f;
+  const float step = std::isfinite(speed) ? speed * seconds : 0.0f;
   return std::fmod(travel + step, 1.0e6f);
 }
 
@@ -423,14 +448,24 @@ void runFrameLoop(detail::Graphics& graphics, const GameThreads& threads, HostLi
   float travel = 0.0f;
   while (!stopRequested.load()) {
     const auto frameStart = std::chrono::steady_clock::now();
-    if (threads.windowThread ? threads.windowThread->closed() : !pumpMessages()) break;
+    beginFrame();
+    if (threads.windowThread) {
+      if (threads.windowThread->closed()) break;
+    } else {
+      inFramePump = true;
+      const bool open = pumpMessages();
+      inFramePump = false;
+      if (!open) break;
+    }
     link.sync();
     if (threads.input) readInput(*threads.input, link.host);
     replaceDeviceIfRequested(graphics, link);
     resetAtNewResolutionIfAsked(graphics);
     resetIfRequested(graphics, link);
-    travel = advanceTravel(travel);
-    world::advance(framePeriodMs / 1000.0f);
+    // The world moves by a fixed step per frame, whatever the clock says.
+    const float step = worldStill.load() ? 0.0f : framePeriodMs / 1000.0f;
+    travel = advanceTravel(travel, step);
+    world::advance(step);
     renderFrame(graphics, link, travel);
     screenshotIfRequested(graphics);
     graphics.device()->Present(nullptr, nullptr, nullptr, nullptr);
@@ -545,6 +580,7 @@ bool start(const Options& startOptions) {
     return false;
   }
   options = startOptions;
+  worldStill.store(options.stillWorld);
   lap::setDriving(options.driveLap);
   lap::setDrivingFromKeyboard(options.driveFromKeyboard);
   {
@@ -564,7 +600,11 @@ bool start(const Options& startOptions) {
 bool loadHookHost() {
   if (!detail::loadPlugin(pluginFolder, detail::hookHostFileName)) return false;
   // A frame that began after the attach has told the host window and device.
-  if (!onGameThread()) waitFrames(2);
+  if (!onGameThread()) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    const std::uint64_t frame = firstFrameAfterNow();
+    waitBounded(lock, [&] { return shared.frames >= frame || !shared.loopRunning; }, "present a frame after the hook host loaded");
+  }
   return true;
 }
 
@@ -613,10 +653,64 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
       lock.unlock();
       return condition();
     }
+    // After each frame, and every few milliseconds while the frames are held
+    // up (a message box open in a frame).
     const std::uint64_t frame = shared.frames;
-    shared.changed.wait_until(lock, deadline, [&] { return shared.frames != frame || !shared.loopRunning; });
+    const auto recheck = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(recheckMs));
+    shared.changed.wait_until(lock, recheck, [&] { return shared.frames != frame || !shared.loopRunning; });
   }
   return true;
+}
+
+void runBeforeNextFrame(const std::function<void()>& work) {
+  runOnGameThread(work);
+  if (onGameThread()) return;
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  const std::uint64_t frame = firstFrameAfterNow();
+  waitBounded(lock, [&] { return shared.frames >= frame || !shared.loopRunning; }, "present the frame after the work");
+}
+
+void holdWorldStill(bool still) { worldStill.store(still); }
+
+namespace {
+
+// Posts the messages and the mark after them, then waits until the window
+// procedure took the mark and, with `frameAfter`, a frame began after that
+// has been presented.
+bool postMarked(const std::vector<Message>& messages, int timeoutMs, bool frameAfter) {
+  const HWND target = gameWindow.load();
+  if (!target || onGameThread()) return false;
+  std::uint64_t mark;
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    mark = ++shared.marksPosted;
+  }
+  for (const Message& m : messages)
+    if (!PostMessageA(target, m.message, m.wParam, m.lParam)) return false;
+  if (!PostMessageA(target, detail::deliveryMark(), WPARAM(mark), 0)) return false;
+  const auto delivered = [&] {
+    return shared.marksTaken >= mark && (!frameAfter || shared.frames >= shared.frameAfterMark);
+  };
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  shared.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return delivered() || !shared.loopRunning; });
+  return delivered();
+}
+
+}  // namespace
+
+bool postMessages(const std::vector<Message>& messages, int timeoutMs) {
+  return postMarked(messages, timeoutMs, true);
+}
+
+bool postMessagesUntilTaken(const std::vector<Message>& messages, int timeoutMs) {
+  return postMarked(messages, timeoutMs, false);
+}
+
+void detail::markTaken(std::uint64_t mark) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  if (mark > shared.marksTaken) shared.marksTaken = mark;
+  shared.frameAfterMark = firstFrameAfterNow();
+  shared.changed.notify_all();
 }
 
 void observePluginFrame(PluginFrameObserver observer) {

@@ -20,6 +20,10 @@ namespace simgame::detail {
 HWND createGameWindow(int clientWidth, int clientHeight, bool show, bool fullScreen);
 // Records of the game's window procedure; any thread.
 void recordMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// The message postMessages() posts after the caller's, with its number in
+// wParam; the game's procedure hands it to markTaken() (game.cpp).
+UINT deliveryMark();
+void markTaken(std::uint64_t mark);
 // A reset from inside the game's window procedure (resetMessage), on the
 // game thread: before-reset callbacks, Reset, after-reset callbacks.
 void resetFromWindowProcedure();

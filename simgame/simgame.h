@@ -53,6 +53,8 @@ struct Options {
   // frame callbacks, runOnGameThread) on the game thread, and the DirectInput
   // reads with the host's input filters on a third, each at its own pace.
   bool threaded = false;
+  // Start with the world held still (holdWorldStill).
+  bool stillWorld = false;
 };
 
 // The longest a caller waits on the game thread (for its first frame, for a
@@ -81,12 +83,22 @@ DWORD gameThreadId();
 // (threaded: and then until an input read began after the last of them).
 std::uint64_t frameCount();
 void waitFrames(int count);
-// Waits until `condition` holds after a frame, up to `timeoutMs`; returns it.
+// Waits until `condition` holds, up to `timeoutMs`; returns it. It is looked
+// at after each frame, and every 20 ms while no frame comes.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 // Runs `work` on the game thread between two frames and waits for it; an
 // exception it throws is thrown here. When the loop does not run, `work` runs
 // on the calling thread.
 void runOnGameThread(const std::function<void()>& work);
+// The same, then waits until the frame after `work` has been presented: the
+// plug-ins' frame callbacks of that frame saw what `work` changed.
+void runBeforeNextFrame(const std::function<void()>& work);
+
+// The world held still: each frame moves it on by no time at all, so the car
+// keeps its place on the road and its moment of the lap, and the day clock
+// stands; frames, input, the plug-ins and what they write go on. Pictures of
+// two frames with nothing changed in between are then the same. Any thread.
+void holdWorldStill(bool still);
 
 // Resets the device before the next frame: before-reset callbacks, Reset,
 // after-reset callbacks. With `unusableDevice` the after-reset callbacks get a
@@ -133,6 +145,17 @@ struct Message {
 };
 std::vector<Message> gameMessages();
 void clearGameMessages();
+// Posts the messages to the game's window in order and waits until its
+// window procedure has taken the last of them (each passes the plug-ins'
+// subclass first) and a frame that began after that has been presented: that
+// frame's callbacks saw what the messages did. False when the game stopped or
+// `timeoutMs` passed first, or on the game thread, which cannot wait for its
+// own frames. The game's procedure does not record the mark it posts after
+// them.
+bool postMessages(const std::vector<Message>& messages, int timeoutMs = 10000);
+// The same, but waits only until the window procedure has taken them: while
+// a message box open in a frame holds the frames up.
+bool postMessagesUntilTaken(const std::vector<Message>& messages, int timeoutMs = 10000);
 
 // --- the game's routines -----------------------------------------------------
 // Calls of the pause routine at 0x6050F0 so far.

@@ -18,6 +18,10 @@ std::vector<Message>& messages = *new std::vector<Message>;
 
 // The game's procedure: it sees what the plug-ins' subclass passes on.
 LRESULT CALLBACK gameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == detail::deliveryMark()) {
+    detail::markTaken(std::uint64_t(wParam));
+    return 0;
+  }
   detail::recordMessage(message, wParam, lParam);
   switch (message) {
     case WM_CLOSE:
@@ -48,6 +52,11 @@ bool registerWindowClass(HINSTANCE instance) {
 }  // namespace
 
 namespace detail {
+
+UINT deliveryMark() {
+  static const UINT mark = RegisterWindowMessageA("SimGameDeliveryMark");
+  return mark;
+}
 
 void recordMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> lock(messagesMutex);

@@ -59,9 +59,8 @@ std::string changedRegions(const std::vector<Region>& regions, const Bytes& befo
 // The game runs on: frames keep being presented.
 void expectGameRuns(const std::string& where) {
   const std::uint64_t frames = simgame::frameCount();
-  simgame::waitFrames(5);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 5; })) << where;
   EXPECT_TRUE(simgame::running()) << where;
-  EXPECT_GE(simgame::frameCount(), frames + 5) << where;
 }
 
 //-----------------------------------------------------------------------------
@@ -74,8 +73,8 @@ TEST_F(CarPageTest, WithoutItsCarThePageFallsBackAndAutoUpdateWritesNothingUntil
   openPage();
   click("Auto Update");
   const std::uint32_t applied = simgame::car::tuningApplyCallCount();
-  simgame::waitFrames(3);
-  ASSERT_GT(simgame::car::tuningApplyCallCount(), applied) << "\"Auto Update\" applies nothing";
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::car::tuningApplyCallCount() > applied; }))
+      << "\"Auto Update\" applies nothing";
 
   simgame::memory::CarRecord* record = simgame::car::raceCar();
   const std::vector<Region> regions = {regionOf("the car record", *record)};
@@ -90,7 +89,7 @@ TEST_F(CarPageTest, WithoutItsCarThePageFallsBackAndAutoUpdateWritesNothingUntil
 
   EXPECT_TRUE(simgame::waitUntil([&] { return drawn(carpage::pageButton); })) << "the list did not come back";
   click(carpage::pageButton);  // the player tries again without a car
-  simgame::waitFrames(10);
+  e2e::letFramesRun(10);
   EXPECT_FALSE(state().activeMenuItemSet) << "the page stayed open without a car";
   EXPECT_FALSE(drawn("Mass"));
   Bytes after;
@@ -104,8 +103,8 @@ TEST_F(CarPageTest, WithoutItsCarThePageFallsBackAndAutoUpdateWritesNothingUntil
   click(carpage::pageButton);
   ASSERT_TRUE(waitForItem("Mass")) << "the page did not come back with the car";
   const std::uint32_t appliedAgain = simgame::car::tuningApplyCallCount();
-  simgame::waitFrames(3);
-  EXPECT_GT(simgame::car::tuningApplyCallCount(), appliedAgain) << "\"Auto Update\" did not resume";
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::car::tuningApplyCallCount() > appliedAgain; }))
+      << "\"Auto Update\" did not resume";
   setSlider("Mass", "1234");
   EXPECT_EQ(car().mass, 1234.0f) << "the slider does not reach the new car";
 }
@@ -143,8 +142,8 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
   click("Speed FOV");
   click("Controller View");
   joystick::setState(65535, 50000, 0x200);
-  simgame::waitFrames(3);
-  ASSERT_EQ(camerapage::patchBytes(), camerapage::patchOn) << "the controller view does not run";
+  ASSERT_TRUE(simgame::waitUntil([] { return camerapage::patchBytes() == camerapage::patchOn; }))
+      << "the controller view does not run";
 
   using OptionsLink = simgame::options::BrokenLink;
   using CameraLink = cameras::BrokenLink;
@@ -176,24 +175,27 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
       // be written. Otherwise nothing may be written from the cut on.
       const bool putsBack = pageOpen && c.options != OptionsLink::none && c.camera == CameraLink::none;
       Bytes before;
-      simgame::runOnGameThread([&] {
+      simgame::runBeforeNextFrame([&] {
         optionsLink(c.options);
         cameras::setBrokenLink(c.camera);
         before = bytesOf(regions);
       });
-      simgame::waitFrames(3);
+      if (pageOpen) {
+        EXPECT_TRUE(simgame::waitUntil([&] { return textShown(c.redText); })) << where << ":\n" << frameText();
+      }
       if (putsBack) simgame::runOnGameThread([&] { before = bytesOf(regions); });
       if (pageOpen) {
-        EXPECT_TRUE(textShown(c.redText)) << where << ":\n" << frameText();
         EXPECT_FALSE(drawn("##CameraStiffness")) << where;
         EXPECT_FALSE(drawn("Save Preset")) << where;
       }
       // Speed, stick and button 10 move on: effects still at work would
       // follow them.
+      // Each state stands for a whole frame.
       for (int i = 0; i < 8; ++i) {
-        setCarSpeed(20.0f + 7.0f * float(i));
-        joystick::setState(i % 2 ? 65535 : 0, 40000 + 2000 * std::uint32_t(i), i % 2 ? 0 : 0x200);
-        simgame::waitFrames(1);
+        simgame::runBeforeNextFrame([&] {
+          setCarSpeed(20.0f + 7.0f * float(i));
+          joystick::setState(i % 2 ? 65535 : 0, 40000 + 2000 * std::uint32_t(i), i % 2 ? 0 : 0x200);
+        });
       }
       Bytes after;
       simgame::runOnGameThread([&] { after = bytesOf(regions); });
@@ -211,16 +213,14 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
       // The speed FOV follows the speed again: 180 km/h adds half of its
       // scale of 20, 90 km/h a quarter.
       {
-        setCarSpeed(50.0f);
-        simgame::waitFrames(3);
+        simgame::runBeforeNextFrame([] { setCarSpeed(50.0f); });
         const float fast = cameras::current()->fieldOfView[0];
-        setCarSpeed(25.0f);
-        simgame::waitFrames(3);
+        simgame::runBeforeNextFrame([] { setCarSpeed(25.0f); });
         EXPECT_NEAR(fast - cameras::current()->fieldOfView[0], 5.0f, 1e-3f) << where << ": the speed FOV did not resume";
       }
       joystick::setState(65535, 50000, 0x200);
-      simgame::waitFrames(3);
-      EXPECT_EQ(camerapage::patchBytes(), camerapage::patchOn) << where << ": the controller view did not resume";
+      EXPECT_TRUE(simgame::waitUntil([] { return camerapage::patchBytes() == camerapage::patchOn; }))
+          << where << ": the controller view did not resume";
     }
   }
 }
@@ -303,7 +303,7 @@ TEST_F(HudTest, ACutChainLeavesOutWhatItFeedsWhileThePageIsOpenAndItAllComesBack
     }
     EXPECT_EQ(findItem("Let game draw gauges too").has_value(), c.gaugeFlagShown) << c.link;
     EXPECT_TRUE(findItem("Draw gradients")) << c.link << ": the rest of the page is gone";
-    simgame::waitFrames(10);
+    e2e::letFramesRun(10);
     Bytes after;
     simgame::runOnGameThread([&] { after = bytesOf(regions); });
     EXPECT_EQ(changedRegions(regions, before, after), "") << c.link << ": written while the chain was cut";
@@ -379,12 +379,12 @@ TEST_F(LightingPageTest, ACutChainOrAMissingRecordShowsTheIssueWritesNothingAndT
       daylight::clock().clockRate = 16777217;
       before = bytesOf(regions);
     });
-    simgame::waitFrames(3);
-    EXPECT_NE(frameText().find(lightingIssue), std::string::npos) << c.link << ":\n" << frameText();
+    EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(lightingIssue) != std::string::npos; }))
+        << c.link << ":\n" << frameText();
     EXPECT_FALSE(drawn("##FogDistanceScale")) << c.link;
     EXPECT_FALSE(drawn("Set active")) << c.link;
     EXPECT_EQ(drawn("##ToDValue"), c.clockRowsShown) << c.link;
-    simgame::waitFrames(5);
+    e2e::letFramesRun(5);
     Bytes after;
     simgame::runOnGameThread([&] {
       after = bytesOf(regions);
@@ -424,7 +424,7 @@ TEST_F(LightingPageTest, ARecordMissingFromTheTableIsLeftAloneByOverrideAndResto
     daylight::setSlotEmpty(otherSlot, true);
     before = bytesOf(regions);
   });
-  simgame::waitFrames(3);
+  e2e::letFramesRun(3);  // the page keeps the record it shows
   EXPECT_TRUE(drawn("##FogDistanceScale")) << "the shown record is still the game's";
   click("Override all and save");
   click("Restore all to defaults");
@@ -455,7 +455,7 @@ TEST_F(LightingPageTest, ARecordNotYetMadeWhenTheTableIsFoundIsWaitedFor) {
   ASSERT_FALSE(loadedEarly) << "the world loaded before the slot was emptied";
   waitForAddOn();
   ASSERT_TRUE(simgame::waitUntil([] { return daylight::worldLoaded(); }, 10000));
-  simgame::waitFrames(30);
+  e2e::letFramesRun(30);  // the item does not set itself up
   expectGameRuns("the table scanned with a slot emptied");
   EXPECT_FALSE(drawn(lightingpage::pageButton)) << "the item set itself up without the slot's record";
 

@@ -98,14 +98,13 @@ TEST_F(CameraPageTest, ABrokenChainShowsItsRedTextWritesNothingAndThePageComesBa
     simgame::runOnGameThread([&] { c.setBroken(true); });
     // The record is looked up when the camera changes: the game picks the next one.
     if (cameraInfoBroken) selectCamera(cameraIndex() + 1);
-    simgame::waitFrames(3);
-    EXPECT_TRUE(textShown(c.redText)) << c.link << ":\n" << frameText();
+    EXPECT_TRUE(simgame::waitUntil([&] { return textShown(c.redText); })) << c.link << ":\n" << frameText();
     EXPECT_FALSE(drawn("##CameraStiffness")) << c.link;
     EXPECT_FALSE(drawn("Save Preset")) << c.link;
     EXPECT_EQ(drawn("##CameraIndex"), cameraInfoBroken) << c.link;
 
     const GameBytes broken = gameBytes();
-    simgame::waitFrames(10);
+    e2e::letFramesRun(10);
     EXPECT_TRUE(gameBytes() == broken) << c.link << ": game memory written while the chain was broken";
     EXPECT_EQ(camera(0).followDistance[0], -12.5f) << c.link << ": the player's edit was undone";
 
@@ -136,12 +135,11 @@ TEST_F(CameraPageTest, WithAnEffectOnABrokenChainPutsBackOnlyWhatTheEffectDispla
     ChaseCameraRecord expected = cameras::startValues(index);
     click(c.effect);
     setSlider(c.editSlider, "42.5");
-    simgame::waitFrames(3);
-    ASSERT_NE(pairOf(camera(index), c.displaced1)[0], pairOf(expected, c.displaced1)[0]) << c.effect << " moved nothing";
+    ASSERT_TRUE(simgame::waitUntil([&] { return pairOf(camera(index), c.displaced1)[0] != pairOf(expected, c.displaced1)[0]; }))
+        << c.effect << " moved nothing";
 
     simgame::runOnGameThread([] { simgame::options::setBrokenLink(simgame::options::BrokenLink::root); });
-    simgame::waitFrames(3);
-    ASSERT_TRUE(textShown(cameraAIMissing)) << c.effect;
+    ASSERT_TRUE(simgame::waitUntil([&] { return textShown(cameraAIMissing); })) << c.effect;
     pairOf(expected, c.edited)[0] = 42.5f;
     EXPECT_EQ(pairOf(camera(index), c.displaced1)[0], pairOf(expected, c.displaced1)[0]) << c.effect << ": not put back";
     EXPECT_EQ(pairOf(camera(index), c.displaced2)[0], pairOf(expected, c.displaced2)[0]) << c.effect << ": not put back";
@@ -168,8 +166,8 @@ TEST_F(CameraPageTest, ATypedCameraIndexIsTruncatedAndThePageFollowsTheNewRecord
   for (const Case& c : cases) {
     setSlider("##CameraIndex", c.typed);
     EXPECT_EQ(cameraIndex(), c.index) << c.typed;
-    simgame::waitFrames(2);
-    EXPECT_EQ(nameLine(), "Camera Name: " + nameOf(c.index)) << c.typed;
+    EXPECT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: " + nameOf(c.index); }))
+        << c.typed << ": " << nameLine();
     char shown[32];
     std::snprintf(shown, sizeof shown, "{ %.3f }", stiffness[c.index]);
     EXPECT_TRUE(textShown(shown)) << c.typed << ": the Stiffness slider does not show the new camera's value";
@@ -306,7 +304,10 @@ TEST_F(CameraPageTest, ControllerViewSwingsAndPullsTheCameraWithTheStick) {
   };
   for (const Case& k : cases) {
     joystick::setState(k.u, k.r, k.buttons);
-    simgame::waitFrames(4);  // several frames: the ranges must not be taken again from the moved camera
+    // Several reads of the new state: the ranges must not be taken again from
+    // the moved camera.
+    const std::uint32_t reads = joystick::readCount();
+    ASSERT_TRUE(simgame::waitUntil([&] { return joystick::readCount() >= reads + 4; })) << k.stick;
     const float u = deflection(k.u);
     const float r = deflection(k.r);
     float angle = 0.0f, distance = 0.0f;
@@ -323,19 +324,21 @@ TEST_F(CameraPageTest, ControllerViewSwingsAndPullsTheCameraWithTheStick) {
 
   // Unplugged: the reads fail and the camera stays where the stick left it.
   joystick::setState(c + 16384, c, 0x200);
-  simgame::waitFrames(3);
+  ASSERT_TRUE(simgame::waitUntil([&] { return patchBytes() == patchOn; }));
   const float movedAngle = camera(0).yawDegrees[0];
   const float movedLag = camera(0).followDistance[0];
   joystick::setConnected(false);
   joystick::setState(0, 65535, 0);
-  simgame::waitFrames(4);
+  const std::uint32_t readsUnplugged = joystick::readCount();
+  // Several failed reads: the camera must stay through all of them.
+  ASSERT_TRUE(simgame::waitUntil([&] { return joystick::readCount() >= readsUnplugged + 4; }));
   EXPECT_FALSE(joystick::lastRead().succeeded);
   EXPECT_EQ(camera(0).yawDegrees[0], movedAngle);
   EXPECT_EQ(camera(0).followDistance[0], movedLag);
   EXPECT_EQ(patchBytes(), patchOn);
   joystick::setConnected(true);
   joystick::setState(c + 16384, c, 0x200);
-  simgame::waitFrames(3);
+  ASSERT_TRUE(simgame::waitUntil([] { return joystick::lastRead().succeeded; }));
 
   // Unticked: released, angle, distance and code back, the stick no longer read.
   click("Controller View");
@@ -347,7 +350,7 @@ TEST_F(CameraPageTest, ControllerViewSwingsAndPullsTheCameraWithTheStick) {
   EXPECT_EQ(camera(0).followDistance[0], lag0);
   EXPECT_EQ(patchBytes(), patchOff);
   const std::uint32_t reads = joystick::readCount();
-  simgame::waitFrames(5);
+  e2e::letFramesRun(5);
   EXPECT_EQ(joystick::readCount(), reads) << "the stick is read with the view off";
   EXPECT_TRUE(drawn("##CameraHorizontalAngle") && drawn("##CameraDistance"));
 }
@@ -376,7 +379,7 @@ TEST_F(CameraPageTest, SpeedFOVWidensWithTheCarsSpeedUpToItsScale) {
   for (const Case& c : cases) {
     if (c.scale) setSlider("##SpeedFOVScale", c.scale);
     setCarSpeed(c.kmh / 3.6f);
-    simgame::waitFrames(3);
+    simgame::waitUntil([&] { return std::fabs(camera(0).fieldOfView[0] - (75.0f + c.extra)) <= tolerance; });
     EXPECT_NEAR(camera(0).fieldOfView[0], 75.0f + c.extra, tolerance) << "scale " << (c.scale ? c.scale : "kept")
                                                                       << ", " << c.kmh << " km/h";
   }
@@ -384,7 +387,7 @@ TEST_F(CameraPageTest, SpeedFOVWidensWithTheCarsSpeedUpToItsScale) {
   click("Speed FOV");
   EXPECT_EQ(camera(0).fieldOfView[0], 75.0f) << "FOV[0] is not what it was before the effect";
   setCarSpeed(100.0f);
-  simgame::waitFrames(3);
+  e2e::letFramesRun(3);  // the effect is off: frames at the new speed leave the FOV
   EXPECT_EQ(camera(0).fieldOfView[0], 75.0f);
   EXPECT_TRUE(drawn("##CameraFOV"));
 }
@@ -440,7 +443,10 @@ TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   click("Speed FOV");
   joystick::setState(65535, 32767, 0);
   click("Controller View");
-  simgame::waitFrames(3);
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    return camera(2).yawDegrees[0] != cameras::startValues(2).yawDegrees[0] &&
+           camera(2).fieldOfView[0] == cameras::startValues(2).fieldOfView[0] + 20.0f;
+  })) << "the controller view and the speed FOV never moved the camera";
   // The value stored is the one the game holds, read back at the moment.
   simgame::runOnGameThread([] {
     DWORD previous = 0;
@@ -482,11 +488,12 @@ const camerapage::StoredCamera nearPreset = {
 TEST_F(CameraPageTest, AStoredPresetIsAppliedOnceWhenItsCameraFirstBecomesCurrent) {
   startGame(camerapage::settingsWithCameras({nearPreset}));
   waitForAddOn();
-  simgame::waitFrames(3);
-  // Not current yet: the game's own values, and no preset for camera 0.
+  // Camera 0 has no preset: taken up, it gets the page's own widening.
+  ASSERT_TRUE(simgame::waitUntil([] { return nitrousWidening() == 1638; }))
+      << "camera 0 was never taken up; the widening is " << nitrousWidening();
+  // Not current yet: the game's own values.
   const ChaseCameraRecord gameValues = cameras::startValues(2);
   EXPECT_EQ(std::memcmp(&camera(2), &gameValues, sizeof gameValues), 0);
-  EXPECT_EQ(nitrousWidening(), 1638);
 
   selectCamera(2);
   for (int p = 0; p < camerapage::pairCount; ++p) {
@@ -502,8 +509,7 @@ TEST_F(CameraPageTest, AStoredPresetIsAppliedOnceWhenItsCameraFirstBecomesCurren
   // Its controller view runs: the stick is read, never captured.
   const std::uint32_t reads = joystick::readCount();
   joystick::setState(32767 + 16384, 32767, 0);
-  simgame::waitFrames(4);
-  EXPECT_GT(joystick::readCount(), reads);
+  EXPECT_TRUE(simgame::waitUntil([&] { return joystick::readCount() >= reads + 2; }));
   EXPECT_TRUE(joystick::captureCalls().empty());
   const float angleRange = 5.0f - nearPreset.pairs[camerapage::angle][0];
   EXPECT_NEAR(camera(2).yawDegrees[0], nearPreset.pairs[camerapage::angle][0] + angleRange * deflection(32767 + 16384),
@@ -554,7 +560,6 @@ TEST_F(CameraPageTest, ACameraNameTheFileCannotHoldIsReportedAndANullNameStoresN
   EXPECT_EQ(nameLine(), "Camera Name:");
   EXPECT_FALSE(textShown(lastsUntilTheEnd)) << frameText();
   click("Save Preset");
-  simgame::waitFrames(3);
   EXPECT_EQ(readSettingsFile(), file);
   EXPECT_TRUE(drawn("Save Preset")) << "the page stopped drawing";
 }

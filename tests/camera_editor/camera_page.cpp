@@ -1,6 +1,5 @@
 #include "camera_page.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -121,11 +120,9 @@ MessageBoxWatcher::~MessageBoxWatcher() {
 }
 
 bool MessageBoxWatcher::waitForBox(int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!seen.load() && std::chrono::steady_clock::now() < deadline) Sleep(20);
-  if (!seen.load()) return false;
-  // The box is gone once the game draws frames again.
-  simgame::waitFrames(2);
+  if (!simgame::waitUntil([&] { return seen.load(); }, timeoutMs)) return false;
+  // The box is gone once the game presents a frame after it again.
+  simgame::runBeforeNextFrame([] {});
   return true;
 }
 
@@ -143,8 +140,7 @@ void CameraPageTest::openPage(const simgame::Options& options, const std::option
 }
 
 void CameraPageTest::selectCamera(int index) {
-  simgame::runOnGameThread([index] { simgame::options::record().chaseCamera = index; });
-  simgame::waitFrames(3);
+  simgame::runBeforeNextFrame([index] { simgame::options::record().chaseCamera = index; });
 }
 
 int CameraPageTest::cameraIndex() { return simgame::options::record().chaseCamera; }

@@ -43,9 +43,9 @@ TEST_F(CarPageTest, WithoutACarThePageFallsBackToTheList) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   click(pageButton);
-  simgame::waitFrames(3);
-  EXPECT_FALSE(state().activeMenuItemSet) << "the page stayed open without a car";
-  EXPECT_TRUE(drawn(pageButton));
+  // The page closes in one frame and the list is drawn in the next.
+  EXPECT_TRUE(simgame::waitUntil([&] { return !state().activeMenuItemSet && drawn(pageButton); }))
+      << "the page stayed open without a car";
   EXPECT_FALSE(drawn("Mass"));
 
   simgame::car::startRace();
@@ -135,7 +135,8 @@ TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
     return s;
   };
   const Sample first = sample();
-  simgame::waitFrames(20);
+  // Counted over frames of the overlay's own.
+  simgame::waitUntil([&] { return sample().frame - first.frame >= 20; });
   const Sample second = sample();
   EXPECT_GE(second.frame - first.frame, 20);
   EXPECT_EQ(second.applied - first.applied, std::uint32_t(second.frame - first.frame)) << "once per frame";
@@ -144,10 +145,9 @@ TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
   EXPECT_EQ(car().raisedOnApply, startValue) << "the float moves only after a manual apply";
 
   // No tuning object: the source is still asked every frame, nothing applied.
-  simgame::car::setTuningSourceReturnsNull(true);
-  simgame::waitFrames(2);
+  simgame::runBeforeNextFrame([] { simgame::car::setTuningSourceReturnsNull(true); });
   const Sample nullFirst = sample();
-  simgame::waitFrames(10);
+  EXPECT_TRUE(simgame::waitUntil([&] { return sample().frame - nullFirst.frame >= 10; }));
   const Sample nullSecond = sample();
   EXPECT_EQ(nullSecond.applied, nullFirst.applied);
   EXPECT_EQ(nullSecond.asked - nullFirst.asked, std::uint32_t(nullSecond.frame - nullFirst.frame));
@@ -156,14 +156,14 @@ TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
   // It stops while the menu is hidden and once the page is left.
   pressKey(VK_INSERT);
   const Sample hidden = sample();
-  simgame::waitFrames(10);
+  e2e::letFramesRun(10);
   EXPECT_EQ(sample().applied, hidden.applied) << "applied with the menu hidden";
   pressKey(VK_INSERT);
   ASSERT_TRUE(waitForItem("Apply"));
   EXPECT_GT(sample().applied, hidden.applied) << "the page is back, still ticked";
   click("< Back");
   const Sample left = sample();
-  simgame::waitFrames(10);
+  e2e::letFramesRun(10);
   EXPECT_EQ(sample().applied, left.applied) << "applied after the page was left";
   EXPECT_EQ(car().raisedOnApply, startValue);
 }

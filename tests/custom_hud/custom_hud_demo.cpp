@@ -23,8 +23,7 @@ class HudDemo : public HudTest {
   void shootAt(float lapTime, const std::string& name) {
     pressKey(VK_INSERT);
     moveMouseTo(640, 200);
-    simgame::runOnGameThread([=] { simgame::lap::setLapTime(lapTime); });
-    simgame::waitFrames(2);
+    simgame::runBeforeNextFrame([=] { simgame::lap::setLapTime(lapTime); });
     ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath(name)));
   }
 };
@@ -47,8 +46,7 @@ TEST_F(HudDemo, HudPage) {
   click("Load");
   ASSERT_TRUE(waitForItem("Update 'Sunset'"));
   moveMouseTo(640, 690);
-  simgame::runOnGameThread([] { simgame::lap::setLapTime(8.0f); });
-  simgame::waitFrames(2);
+  simgame::runBeforeNextFrame([] { simgame::lap::setLapTime(8.0f); });
   ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("hud-page.png")));
 }
 

@@ -209,8 +209,8 @@ TEST_F(HudPageTest, LetGameDrawGaugesTooTogglesTheGamesFlagWhileItsRecordIsThere
   using simgame::options::BrokenLink;
   for (BrokenLink link : {BrokenLink::record, BrokenLink::root}) {
     simgame::runOnGameThread([&] { simgame::options::setBrokenLink(link); });
-    simgame::waitFrames(3);
-    EXPECT_FALSE(findItem("Let game draw gauges too")) << "drawn without the game's record";
+    EXPECT_TRUE(simgame::waitUntil([&] { return !findItem("Let game draw gauges too"); }))
+        << "drawn without the game's record";
     EXPECT_TRUE(findItem("Draw gradients")) << "the rest of the page is gone";
     EXPECT_EQ(flag, 1) << "the record was touched";
   }
@@ -280,7 +280,8 @@ TEST_F(HudPageTest, CreatingUnderTheActiveNameReplacesItAndThePresetSurvivesARes
   setColour(colours, needle, {100, 101, 102, 103});
   setHud(colours);
   createPreset("Dusk");
-  simgame::waitFrames(3);
+  const std::string newNeedle = "<RPMGauge_Needle_Foreground_Colour>" + packedText({100, 101, 102, 103}) + "<";
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile().find(newNeedle) != std::string::npos; }));
   const std::string file = readSettingsFile();
   EXPECT_EQ(occurrences(file, "<Dusk>"), 1);
   preset = hudPresetInFile(file, "Dusk");

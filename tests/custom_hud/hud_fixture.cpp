@@ -172,12 +172,12 @@ ProbeHud HudTest::hud() {
 void HudTest::setHud(const ProbeHud& hud) {
   ProbeHud copy = hud;
   bool found = false;
-  simgame::runOnGameThread([&] { found = probeHud(&copy, true); });
+  simgame::runBeforeNextFrame([&] { found = probeHud(&copy, true); });
   EXPECT_TRUE(found) << "the add-on has no HUD item";
 }
 
 void HudTest::setEngine(float ratio, float idle, float redline) {
-  simgame::runOnGameThread([=] {
+  simgame::runBeforeNextFrame([=] {
     simgame::memory::EngineState& engine = simgame::dashboard::engine();
     engine.revsOfRedline = ratio;
     engine.idleRevs = idle;
@@ -186,15 +186,16 @@ void HudTest::setEngine(float ratio, float idle, float redline) {
 }
 
 void HudTest::setSpeed(float metresPerSecond) {
-  simgame::runOnGameThread([=] { simgame::memory::at<float>(simgame::memory::playerCarSpeed) = metresPerSecond; });
+  simgame::runBeforeNextFrame([=] { simgame::memory::at<float>(simgame::memory::playerCarSpeed) = metresPerSecond; });
 }
 
 void HudTest::setNitrous(float fill) {
-  simgame::runOnGameThread([=] { simgame::dashboard::nitrous().fill = fill; });
+  simgame::runBeforeNextFrame([=] { simgame::dashboard::nitrous().fill = fill; });
 }
 
 std::optional<std::vector<ProbeVertex>> HudTest::hudVertices() {
-  simgame::waitFrames(2);
+  // The vertices of a frame that began after this call.
+  simgame::runBeforeNextFrame([] {});
   std::vector<ProbeVertex> vertices(8192);
   const int n = probeHudVertices(vertices.data(), int(vertices.size()));
   if (n < 0) return std::nullopt;
@@ -209,14 +210,16 @@ void HudTest::moveHudWindow(float x, float y) {
   // The padding at the window's corner holds no item.
   const float fromX = window->minX + 3, fromY = window->minY + 3;
   moveMouseTo(fromX, fromY);
-  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(fromX), int(fromY)));
-  simgame::waitFrames(2);
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(fromX), int(fromY))}}));
   // The overlay reads the cursor's position itself each frame.
   for (int step = 1; step <= 4; ++step)
     moveMouseTo(fromX + (x + 3 - fromX) * step / 4, fromY + (y + 3 - fromY) * step / 4);
-  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, MAKELPARAM(int(x + 3), int(y + 3)));
-  simgame::waitFrames(3);
-  const std::optional<ProbeItem> moved = findItem("#WINDOW", "##HUD");
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, MAKELPARAM(int(x + 3), int(y + 3))}}));
+  std::optional<ProbeItem> moved;
+  simgame::waitUntil([&] {
+    moved = findItem("#WINDOW", "##HUD");
+    return moved && std::fabs(moved->minX - x) < 2 && std::fabs(moved->minY - y) < 2;
+  });
   ASSERT_TRUE(moved && std::fabs(moved->minX - x) < 2 && std::fabs(moved->minY - y) < 2) << "the HUD did not move";
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -171,7 +172,9 @@ struct FrameCapture {
   Picture before, after;
 };
 
-FrameCapture captureOneFrame() {
+// `atTheEnd` runs on the game thread right after the captured frame's
+// callbacks, while what the probe reports is still that frame's.
+FrameCapture captureOneFrame(const std::function<void()>& atTheEnd = {}) {
   FrameCapture capture;
   std::atomic<bool> done{false};
   simgame::observePluginFrame([&](IDirect3DDevice9* device, bool afterPlugins) {
@@ -183,6 +186,7 @@ FrameCapture captureOneFrame() {
     } else if (!capture.statesBefore.empty()) {
       capture.statesAfter = readDeviceStates(device);
       capture.after = readBackBuffer(device);
+      if (atTheEnd) atTheEnd();
       done.store(true);
     }
   });
@@ -225,18 +229,17 @@ PixelChanges changedPixels(const Picture& before, const Picture& after, const Pr
 TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
-  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
-  // The whole list, so that the window no longer grows (its last item sets
-  // itself up once the game's world exists).
-  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  // The menu complete: its last button comes once the world has loaded.
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow)) << "the menu never got all its pages";
   // The pointer away from the menu, so that the library draws no cursor.
   moveMouseTo(1200, 700);
 
   {
     SCOPED_TRACE("menu shown");
-    const std::optional<ProbeItem> window = findItem("#WINDOW", mainWindow);
+    // The menu's rectangle as the captured frame drew it.
+    std::optional<ProbeItem> window;
+    const FrameCapture frame = captureOneFrame([&] { window = findItem("#WINDOW", mainWindow); });
     ASSERT_TRUE(window);
-    const FrameCapture frame = captureOneFrame();
     ASSERT_EQ(frame.before.pixels.size(), std::size_t(1280) * 720);
     ASSERT_EQ(frame.after.pixels.size(), frame.before.pixels.size());
     EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "");
@@ -246,8 +249,7 @@ TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn
   }
 
   pressKey(VK_INSERT);
-  ASSERT_TRUE(simgame::waitUntil([&] { return !state().isMainWindowVisible; }));
-  simgame::waitFrames(3);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !state().isMainWindowVisible && !windowDrawn(mainWindow); }));
   {
     SCOPED_TRACE("menu hidden");
     const FrameCapture frame = captureOneFrame();

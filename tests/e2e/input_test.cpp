@@ -28,7 +28,14 @@ std::string withPreference(std::string settings, const std::string& name, bool v
 
 void waitForFilters() {
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::hookHost()->di8ExtensionCount() == 2; }));
-  simgame::waitFrames(2);
+  // A read that began after they were registered has ended.
+  const std::uint64_t reads = simgame::inputReadCount();
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::inputReadCount() >= reads + 2; }));
+}
+
+// Waits until the game's last keyboard read gave `value` for `key`.
+bool gameReadKey(int key, std::uint8_t value) {
+  return simgame::waitUntil([&] { return simgame::lastKeyboardState()[key] == value; });
 }
 
 TEST_F(GameTest, FocusLossPausesTheGameAndTheGameSeesIt) {
@@ -78,18 +85,18 @@ TEST_P(GameThreadsTest, MouseButtonsReadAsReleasedOverTheMenuWhileMovementPasses
   simgame::setMouseState(3, -4, 120, buttons);
 
   moveMouseTo(900, 500);  // over the game, away from the menu
-  std::vector<std::uint8_t> state = simgame::lastMouseState();
-  EXPECT_EQ(state[12], 0x80);
+  std::vector<std::uint8_t> state;
+  EXPECT_TRUE(simgame::waitUntil([&] { return (state = simgame::lastMouseState())[12] == 0x80; }));
   EXPECT_EQ(state[14], 0x80);
 
   moveMouseTo(20, 20);  // over the main window
-  state = simgame::lastMouseState();
+  EXPECT_TRUE(simgame::waitUntil([&] { return (state = simgame::lastMouseState())[12] == 0; }))
+      << "the buttons pass over the menu";
   std::int32_t movement[3];
   std::memcpy(movement, state.data(), sizeof movement);
   EXPECT_EQ(movement[0], 3);
   EXPECT_EQ(movement[1], -4);
   EXPECT_EQ(movement[2], 120);
-  EXPECT_EQ(state[12], 0);
   EXPECT_EQ(state[14], 0);
   EXPECT_EQ(state[16], 0x80) << "buttons after the fourth pass";
 }
@@ -102,22 +109,19 @@ TEST_P(GameThreadsTest, KeyboardStateIsWithheldByTheGamesFlagAndAnotherWindowInF
   keys[0x11] = 0x80;  // DIK_W
   simgame::setKeyboardState(keys);
   moveMouseTo(900, 500);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0x80) << "the game in front, nothing withheld";
+  EXPECT_TRUE(gameReadKey(0x11, 0x80)) << "the game in front, nothing withheld";
 
   auto& inputWithheld = *reinterpret_cast<volatile std::uint8_t*>(0x982C50);
   inputWithheld = 1;
-  simgame::waitFrames(2);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0) << "the game's own flag";
+  EXPECT_TRUE(gameReadKey(0x11, 0)) << "the game's own flag";
   inputWithheld = 0;
-  simgame::waitFrames(2);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0x80);
+  EXPECT_TRUE(gameReadKey(0x11, 0x80));
 
   HWND other = CreateWindowA("STATIC", "another application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
                              nullptr, nullptr, nullptr, nullptr);
   SetForegroundWindow(other);
   ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == other; }));
-  simgame::waitFrames(2);
-  EXPECT_EQ(simgame::lastKeyboardState()[0x11], 0) << "another window in front";
+  EXPECT_TRUE(gameReadKey(0x11, 0)) << "another window in front";
   DestroyWindow(other);
 }
 

@@ -33,7 +33,7 @@ TEST_F(GameTest, AFirstRunShowsTheUserGuideAndClearsTheFlagOnce) {
     return readSettingsFile().find("<isFirstTimeUser>false</isFirstTimeUser>") != std::string::npos;
   })) << readSettingsFile();
   const FILETIME written = lastWrite(settingsFile());
-  simgame::waitFrames(30);
+  e2e::letFramesRun(30);
   EXPECT_TRUE(sameTime(written, lastWrite(settingsFile()))) << "the settings were written again";
   EXPECT_TRUE(windowDrawn(userGuide)) << "the guide stays until it is closed";
 }
@@ -43,7 +43,7 @@ TEST_F(GameTest, LaterRunsShowOnlyTheMainWindow) {
   startGame(settings);
   waitForAddOn();
   ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
-  simgame::waitFrames(10);
+  e2e::letFramesRun(10);  // the guide does not come later either
   EXPECT_FALSE(windowDrawn(userGuide));
   EXPECT_FALSE(state().showUserGuide);
 }
@@ -61,8 +61,7 @@ TEST_F(GameTest, TheGuidesCloseButtonHidesItForTheRun) {
   EXPECT_FALSE(windowDrawn(userGuide));
   pressKey(VK_INSERT);
   pressKey(VK_INSERT);
-  simgame::waitFrames(3);
-  EXPECT_TRUE(windowDrawn(mainWindow));
+  EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
   EXPECT_FALSE(windowDrawn(userGuide)) << "Insert does not bring the guide back";
 }
 
@@ -76,8 +75,9 @@ TEST_P(GameThreadsTest, InsertHidesAndShowsTheMenuWhileRenderingGoesOn) {
   simgame::clearGameMessages();
   pressKey(VK_INSERT);
   const int hiddenFrame = state().frame;
-  simgame::waitFrames(5);
-  const ProbeState hidden = state();
+  ProbeState hidden = {};
+  EXPECT_TRUE(simgame::waitUntil([&] { return (hidden = state()).frame >= hiddenFrame + 5; }))
+      << "the overlay's frames do not go on";
   EXPECT_FALSE(hidden.isMainWindowVisible);
   for (const ProbeItem& item : items()) ADD_FAILURE() << "drawn while hidden: " << item.label << " in " << item.window;
   EXPECT_FALSE(hidden.mouseDrawCursor);
@@ -116,9 +116,8 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
     RECT client = {};
     GetClientRect(window, &client);
     ASSERT_EQ(client.right, c.width) << "the window could not be made that wide";
-    EXPECT_TRUE(simgame::waitUntil([&] { return std::fabs(state().fontScales[0] - c.scale) < 1e-6f; }))
-        << c.width << ": the fonts do not follow the width";
-    const ProbeState s = state();
+    ProbeState s = {};
+    EXPECT_TRUE(simgame::waitUntil([&] { return (s = state()).fontScales[0] == c.scale; })) << c.width;
     for (int font = 0; font < 3; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], c.scale) << c.width << ", font " << font;
     for (int font = 3; font < 5; ++font)
       EXPECT_FLOAT_EQ(s.fontScales[font], atStart.fontScales[font]) << c.width << ", HUD font " << font;
@@ -141,7 +140,7 @@ TEST_P(GameThreadsTest, AResetWithAUsableDeviceKeepsTheOverlay) {
   simgame::requestReset(false);
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; }));
   EXPECT_EQ(simgame::resetFailures(), 0) << "the overlay held device objects across the reset";
-  simgame::waitFrames(5);
+  e2e::letFramesRun(5);  // frames after the reset make no context of their own
   const ProbeState after = state();
   EXPECT_EQ(after.contextsCreated, before.contextsCreated);
   EXPECT_EQ(after.imguiIO, before.imguiIO);

@@ -55,15 +55,13 @@ TEST_F(GameTest, AWin32BackEndThatCannotBeSetUpLeavesTheOverlayOff) {
   const QuenlockHostInterface* host = simgame::hookHost();
   ASSERT_TRUE(simgame::waitUntil([&] { return host->d3d9ExtensionCount() >= 4; })) << "no frame callbacks";
 
-  const std::uint64_t frames = simgame::frameCount();
-  HWND window = simgame::window();
   simgame::clearGameMessages();
-  PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
-  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
-  PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(20, 20));
-  PostMessageA(window, WM_KEYUP, VK_INSERT, 0xC0000001);
-  simgame::waitFrames(30);
-  EXPECT_GE(simgame::frameCount(), frames + 30) << "the game stopped";
+  ASSERT_TRUE(simgame::postMessages({{WM_MOUSEMOVE, 0, MAKELPARAM(20, 20)},
+                                     {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20)},
+                                     {WM_LBUTTONUP, 0, MAKELPARAM(20, 20)},
+                                     {WM_KEYUP, VK_INSERT, LPARAM(0xC0000001)}}))
+      << "the game's window did not take the messages";
+  e2e::letFramesRun(30);  // nothing sets the overlay up later either
   const ProbeState s = state();
   EXPECT_FALSE(s.isImGuiInitialized);
   EXPECT_EQ(s.imguiIO, nullptr);

@@ -96,10 +96,11 @@ TEST_F(GameTest, NothingHappensUntilTheHookHostIsLoaded) {
   options.loadHookHostLate = true;
   startGame(options);
   ASSERT_NE(GetModuleHandleA("VellmarEd.asi"), nullptr);
+  // What is checked is that nothing happens: 150 frames run first, at least
+  // 1.5 s at the game's pace, in which the add-on's start-up looks for the
+  // host again and again.
   const std::uint64_t start = simgame::frameCount();
-  Sleep(1500);
-  // Frames come slower while other games run beside this one: wait for them.
-  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() > start + 20; })) << "the game runs on";
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= start + 150; }, 30000)) << "the game runs on";
   EXPECT_EQ(simgame::hookHost(), nullptr);
   EXPECT_FALSE(windowSubclassedByAddOn());
   EXPECT_FALSE(folderExists(workingDirectory + "\\VellmarEd")) << "the settings are loaded only after the host";
@@ -117,10 +118,11 @@ TEST_F(GameTest, AHookHostLackingAnExportLeavesTheGameAlone) {
   startGame(options);
   const QuenlockHostInterface* host = simgame::hookHost();
   ASSERT_NE(host, nullptr);
+  // What is checked is that nothing happens: 150 frames run first, at least
+  // 1.5 s at the game's pace, in which the add-on's start-up looks for the
+  // host again and again.
   const std::uint64_t start = simgame::frameCount();
-  Sleep(1500);
-  // Frames come slower while other games run beside this one: wait for them.
-  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() > start + 20; })) << "the game runs on";
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= start + 150; }, 30000)) << "the game runs on";
   EXPECT_EQ(host->exportCallCount(), 0) << "the add-on called the incomplete host";
   EXPECT_EQ(host->d3d9ExtensionCount(), 0);
   EXPECT_EQ(host->di8ExtensionCount(), 0);

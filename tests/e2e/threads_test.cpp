@@ -19,22 +19,14 @@ constexpr DWORD boxTimeoutMs = 10000;
 
 // The add-on's message box with `caption`, once it is shown.
 HWND waitForBox(const char* caption) {
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < boxTimeoutMs) {
-    if (HWND box = FindWindowA("#32770", caption)) return box;
-    Sleep(20);
-  }
-  return nullptr;
+  HWND box = nullptr;
+  simgame::waitUntil([&] { return (box = FindWindowA("#32770", caption)) != nullptr; }, boxTimeoutMs);
+  return box;
 }
 
 bool closeBox(HWND box) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
-  const DWORD start = GetTickCount();
-  while (IsWindow(box)) {
-    if (GetTickCount() - start > boxTimeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
+  return simgame::waitUntil([&] { return !IsWindow(box); }, boxTimeoutMs);
 }
 
 // Whether the window answered a sent message within `timeoutMs`.
@@ -71,8 +63,7 @@ class SaveErrorBoxTest : public GameThreadsTest {
     if (!save) return nullptr;
     const float x = (save->minX + save->maxX) / 2, y = (save->minY + save->maxY) / 2;
     moveMouseTo(x, y);
-    PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(x), int(y)));
-    simgame::waitFrames(2);
+    if (!simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(x), int(y))}})) return nullptr;
     PostMessageA(simgame::window(), WM_LBUTTONUP, 0, MAKELPARAM(int(x), int(y)));
     return waitForBox(saveErrorCaption);
   }
@@ -80,27 +71,25 @@ class SaveErrorBoxTest : public GameThreadsTest {
 
 TEST_P(SaveErrorBoxTest, HoldsUpOnlyTheFrameThatRaisedIt) {
   openPageWithSavesFailing();
-  HWND window = simgame::window();
-  PostMessageA(window, WM_KEYDOWN, VK_F5, 1);
-  simgame::waitFrames(3);
+  ASSERT_TRUE(simgame::postMessages({{WM_KEYDOWN, VK_F5, 1}}));
   ASSERT_TRUE(state().keysDown[VK_F5]) << "the overlay never saw the key pressed";
 
   HWND box = createPresetRaisingTheBox("Held");
   ASSERT_NE(box, nullptr) << "no save error box";
-  EXPECT_TRUE(windowAnswers(WM_MOUSEMOVE, 0, MAKELPARAM(900, 500), 2000))
+  EXPECT_TRUE(windowAnswers(WM_MOUSEMOVE, 0, MAKELPARAM(900, 500), boxTimeoutMs))
       << "the game's window stopped answering while the box was open";
   if (threaded) {
     const std::uint64_t reads = simgame::inputReadCount();
-    Sleep(300);
-    EXPECT_GE(simgame::inputReadCount(), reads + 10) << "the input filters waited for the box";
+    EXPECT_TRUE(simgame::waitUntil([&] { return simgame::inputReadCount() >= reads + 10; }))
+        << "the input filters waited for the box";
   }
   // Released while the box is open: the box's own loop (one thread) or the
   // window thread (three) takes the message.
-  PostMessageA(window, WM_KEYUP, VK_F5, 0xC0000001);
-  Sleep(200);
+  ASSERT_TRUE(simgame::postMessagesUntilTaken({{WM_KEYUP, VK_F5, LPARAM(0xC0000001)}})) << "no one took the release";
+  ASSERT_TRUE(IsWindow(box)) << "the box closed before the release was taken";
   ASSERT_TRUE(closeBox(box));
-  simgame::waitFrames(3);
-  EXPECT_FALSE(state().keysDown[VK_F5]) << "the key released while the box was open is still held";
+  EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_F5]; }))
+      << "the key released while the box was open is still held";
   EXPECT_TRUE(waitForItem("Create preset")) << "the page is gone after the box";
 }
 
@@ -109,9 +98,9 @@ TEST_P(SaveErrorBoxTest, WmQuitWhileTheBoxIsOpenWaitsForTheCallbackNotTheWindow)
   const ProbeState before = state();
   HWND box = createPresetRaisingTheBox("Quit");
   ASSERT_NE(box, nullptr) << "no save error box";
-  const DWORD sent = GetTickCount();
-  EXPECT_TRUE(windowAnswers(WM_QUIT, 0, 0, 2000)) << "WM_QUIT waited for the box";
-  EXPECT_LT(GetTickCount() - sent, 1000u);
+  // The box stays open until it is closed below: a WM_QUIT that waited for
+  // it would get no answer within the bound.
+  EXPECT_TRUE(windowAnswers(WM_QUIT, 0, 0, boxTimeoutMs)) << "WM_QUIT waited for the box";
   ASSERT_TRUE(IsWindow(box)) << "the box closed with the overlay";
   ASSERT_TRUE(closeBox(box));
   // The frame that raised the box ends, then the overlay is torn down and

@@ -17,6 +17,7 @@
 #include <stb_image.h>
 
 #include "dashboard.h"
+#include "daylight.h"
 #include "game_options.h"
 #include "lap.h"
 #include "simgame.h"
@@ -106,7 +107,9 @@ TEST_F(Dashboard, ChainsReachTheEngineAndTheTankAndBreakAtEachLink) {
 TEST_F(Dashboard, WithoutTheLapNothingMovesTheValues) {
   startGame(false);
   const float speed = floatAt(0x9142C8), ratio = floatAt(engineRecord() + 0x2C);
-  simgame::waitFrames(20);
+  // What is checked is that nothing moves: twenty frames run first.
+  const std::uint64_t frames = simgame::frameCount();
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 20; }));
   EXPECT_EQ(floatAt(0x9142C8), speed) << "the speed moved without a lap";
   EXPECT_EQ(floatAt(engineRecord() + 0x2C), ratio);
   EXPECT_EQ(floatAt(nitrousRecord() + 0xA4), 1.0f);
@@ -118,7 +121,7 @@ TEST_F(Dashboard, TheLapMovesSpeedEngineAndNitrous) {
   int speedChanges = 0, ratioChanges = 0, fillChanges = 0;
   simgame::runOnGameThread([] { simgame::lap::setLapTime(5.5f); });  // towards the boost
   for (int i = 0; i < 40; ++i) {
-    simgame::waitFrames(2);
+    simgame::runBeforeNextFrame([] {});  // a frame between two samples
     float s = 0, r = 0, f = 0;
     simgame::runOnGameThread([&] { s = floatAt(0x9142C8), r = floatAt(engineRecord() + 0x2C), f = floatAt(nitrousRecord() + 0xA4); });
     speedChanges += s != lastSpeed, ratioChanges += r != lastRatio, fillChanges += f != lastFill;
@@ -148,7 +151,9 @@ TEST_F(Dashboard, TheKeyboardDrivesTheCar) {
     std::uint8_t keys[256] = {};
     for (int code : codes) keys[code] = 0x80;
     simgame::setKeyboardState(keys);
-    simgame::waitFrames(30);
+    // The car drives on the keys for thirty frames.
+    const std::uint64_t frames = simgame::frameCount();
+    ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 30; }));
   };
   hold({});
   const std::vector<float> parked = values();
@@ -188,6 +193,59 @@ int orangePixelsInGaugeCorner() {
   }
   stbi_image_free(pixels);
   return orange;
+}
+
+// The picture of the next frame, as its PNG's pixels.
+std::vector<unsigned char> nextPicture(const std::string& path) {
+  if (!simgame::screenshot(path)) return {};
+  int width = 0, height = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+  if (!pixels) return {};
+  std::vector<unsigned char> picture(pixels, pixels + std::size_t(width) * height * 3);
+  stbi_image_free(pixels);
+  DeleteFileA(path.c_str());
+  return picture;
+}
+
+TEST_F(Dashboard, AWorldHeldStillKeepsTheLapTheDayAndThePictureUntilLetGo) {
+  startGame(true);
+  struct Moment {
+    float lapTime, speed, fill, dayFraction;
+    bool operator==(const Moment& o) const {
+      return lapTime == o.lapTime && speed == o.speed && fill == o.fill && dayFraction == o.dayFraction;
+    }
+  };
+  const auto moment = [] {
+    Moment m = {};
+    simgame::runOnGameThread([&] {
+      m = {simgame::lap::lapTime(), floatAt(0x9142C8), floatAt(nitrousRecord() + 0xA4),
+           simgame::daylight::clock().dayFraction};
+    });
+    return m;
+  };
+  ASSERT_TRUE(simgame::waitUntil([] { return simgame::daylight::worldLoaded(); }));
+
+  simgame::holdWorldStill(true);
+  // Moved while still: the frame after shows that moment and stays there.
+  simgame::runBeforeNextFrame([] { simgame::lap::setLapTime(7.0f); });
+  const Moment held = moment();
+  EXPECT_EQ(held.lapTime, 7.0f);
+  EXPECT_EQ(held.speed, simgame::lap::momentAt(7.0f).speed);
+  EXPECT_EQ(held.fill, simgame::lap::momentAt(7.0f).nitrousFill);
+  const std::vector<unsigned char> first = nextPicture("still-1.png");
+  const std::uint64_t frames = simgame::frameCount();
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 10; }));
+  const std::vector<unsigned char> second = nextPicture("still-2.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(moment() == held) << "the lap or the day moved while the world was held still";
+  EXPECT_TRUE(first == second) << "the picture of a still world changed";
+
+  simgame::holdWorldStill(false);
+  EXPECT_TRUE(simgame::waitUntil([&] {
+    const Moment now = moment();
+    return now.lapTime != held.lapTime && now.speed != held.speed && now.dayFraction != held.dayFraction;
+  })) << "the lap and the day do not move on once let go";
+  EXPECT_TRUE(nextPicture("moving.png") != first) << "the road does not move on once let go";
 }
 
 TEST_F(Dashboard, TheGameDrawsItsOwnGaugesWhileItsOptionSaysSo) {

@@ -94,8 +94,7 @@ class SceneTest : public ::testing::Test {
 
   // The picture of a frame that began after `inputs` were put in place.
   Picture shoot(const scene::Inputs& inputs) {
-    scene::overrideInputs(inputs);
-    simgame::waitFrames(2);
+    simgame::runBeforeNextFrame([&] { scene::overrideInputs(inputs); });
     const std::string path = testFolder() + "\\scene-" + std::to_string(shots++) + ".png";
     Picture picture;
     EXPECT_TRUE(simgame::screenshot(path)) << path;
@@ -312,8 +311,7 @@ TEST_F(SceneTest, DeviceStatesAreAsTheSceneFoundThem) {
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   });
   const std::uint64_t before = simgame::frameCount();
-  simgame::waitFrames(3);
-  ASSERT_GE(simgame::frameCount(), before + 3) << "the scene was drawn in between";
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= before + 3; })) << "the scene was not drawn in between";
   simgame::runOnGameThread([&] {
     IDirect3DDevice9* device = simgame::device();
     for (const State& s : states) {

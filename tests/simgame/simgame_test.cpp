@@ -1,5 +1,6 @@
 // The simulated game: the test process is the game process.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -194,8 +195,7 @@ TEST_F(SimGame, ChaseCameraChainEndsAtTheRecordOfTheCameraIndex) {
   std::vector<std::string> names;
   std::vector<std::uintptr_t> records;
   for (std::int32_t index : {0, 1, 2, 3, 4, 5, 6, 7, -1, 3}) {
-    simgame::runOnGameThread([&] { cameraIndex() = index; });
-    simgame::waitFrames(2);
+    simgame::runBeforeNextFrame([&] { cameraIndex() = index; });
     const std::uintptr_t record = currentCamera();
     if (index < 0 || index > 6) {
       EXPECT_EQ(record, 0u) << "camera " << index;
@@ -297,8 +297,7 @@ TEST_F(SimGame, RunsFramesInAFixedWindowWithAnEmptyPluginFolder) {
   startGame(false, 800, 450);
   EXPECT_GE(simgame::frameCount(), 1u);
   const std::uint64_t frames = simgame::frameCount();
-  simgame::waitFrames(5);
-  EXPECT_GE(simgame::frameCount(), frames + 5);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 5; }));
   EXPECT_TRUE(simgame::running());
   EXPECT_EQ(GetModuleHandleA("Quenlock.asi"), nullptr);
   ASSERT_NE(simgame::device(), nullptr);
@@ -385,8 +384,7 @@ TEST_F(SimGame, ResetCallsTheHostAroundItWithAUsableOrAnUnusableDevice) {
   }
   EXPECT_EQ(simgame::resetFailures(), 0);
   const std::uint64_t frames = simgame::frameCount();
-  simgame::waitFrames(3);
-  EXPECT_GE(simgame::frameCount(), frames + 3) << "the game runs on after the resets";
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 3; })) << "the game runs on after the resets";
 }
 
 TEST_F(SimGame, ResetThatFailsIsRetriedUntilTheResourcesAreReleased) {
@@ -463,7 +461,8 @@ TEST_F(SimGame, HostFiltersSeeEveryReadAndTheGameGetsWhatTheyLeave) {
 
 TEST_F(SimGame, HookHostLoadedLateLearnsWindowAndDeviceAndGetsFrames) {
   startGame(true, 640, 360, /*hookHostLate=*/true);
-  simgame::waitFrames(3);
+  const std::uint64_t frames = simgame::frameCount();
+  ASSERT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 3; })) << "no frames without the host";
   EXPECT_EQ(GetModuleHandleA("Quenlock.asi"), nullptr) << "not loaded at start";
   ASSERT_TRUE(simgame::loadHookHost());
 
@@ -502,6 +501,42 @@ TEST_F(SimGame, MessagesSentOrPostedToTheWindowReachTheGamesProcedure) {
   EXPECT_TRUE(simgame::waitUntil([] { return sawMessage(WM_APP + 8, 33, 44); }));
 }
 
+// Counts the frames whose callbacks began after the game's procedure took
+// the message WM_APP + 20.
+std::atomic<int> framesAfterMessage{0};
+void __stdcall countFramesAfterMessage(IDirect3DDevice9*) {
+  if (sawMessage(WM_APP + 20, 5, 6)) ++framesAfterMessage;
+}
+
+// postMessages() returns once the game's procedure took the messages and a
+// frame that began after that has run its callbacks; the mark it posts after
+// them is not among the game's messages.
+void expectPostedMessagesToReachAFrame() {
+  addD3D9Extension(0, reinterpret_cast<void*>(countFramesAfterMessage));
+  simgame::clearGameMessages();
+  framesAfterMessage = 0;
+  ASSERT_TRUE(simgame::postMessages({{WM_APP + 21, 1, 2}, {WM_APP + 20, 5, 6}}));
+  EXPECT_GE(framesAfterMessage.load(), 1) << "returned before a frame that began after the message";
+  // Application and registered messages: only the two posted.
+  std::vector<UINT> applications;
+  for (const simgame::Message& m : simgame::gameMessages())
+    if (m.message >= WM_APP) applications.push_back(m.message);
+  EXPECT_EQ(applications, (std::vector<UINT>{WM_APP + 21, WM_APP + 20}));
+
+  simgame::stop();
+  EXPECT_FALSE(simgame::postMessages({{WM_APP + 20, 5, 6}}, 1000)) << "no frame comes after the game has ended";
+}
+
+TEST_F(SimGame, PostedMessagesReachTheNextFrameWithTheGameOnOneThread) {
+  startGame(true);
+  expectPostedMessagesToReachAFrame();
+}
+
+TEST_F(SimGame, PostedMessagesReachTheNextFrameWithTheGameOnThreeThreads) {
+  startGame(true, 640, 360, false, /*threaded=*/true);
+  expectPostedMessagesToReachAFrame();
+}
+
 // [SECTION] The game's threads
 
 TEST_F(SimGame, ThreadedTheWindowTheFramesAndTheInputEachRunOnTheirOwnThread) {
@@ -527,18 +562,28 @@ TEST_F(SimGame, ThreadedTheWindowTheFramesAndTheInputEachRunOnTheirOwnThread) {
   EXPECT_NE(windowThread, keyboardThread);
   EXPECT_NE(frameThread, keyboardThread);
 
-  // A frame held up holds up neither the window nor the input.
-  std::thread held([] { simgame::runOnGameThread([] { Sleep(800); }); });
-  Sleep(100);
+  // A frame held up (until the checks release it) holds up neither the
+  // window nor the input.
+  const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> holding{false};
+  std::thread held([&] {
+    simgame::runOnGameThread([&] {
+      holding.store(true);
+      WaitForSingleObject(release, 20000);
+    });
+  });
+  EXPECT_TRUE(simgame::waitUntil([&] { return holding.load(); })) << "the work never ran";
   const std::uint64_t frames = simgame::frameCount();
   const std::uint64_t reads = simgame::inputReadCount();
   DWORD_PTR answer = 0;
-  EXPECT_NE(SendMessageTimeoutA(window, WM_APP + 9, 1, 2, SMTO_NORMAL, 300, &answer), 0)
+  EXPECT_NE(SendMessageTimeoutA(window, WM_APP + 9, 1, 2, SMTO_NORMAL, 10000, &answer), 0)
       << "the window did not answer while a frame was held up";
-  Sleep(200);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::inputReadCount() >= reads + 10; }))
+      << "the input was not read while a frame was held up";
   EXPECT_EQ(simgame::frameCount(), frames);
-  EXPECT_GE(simgame::inputReadCount(), reads + 10) << "the input was not read while a frame was held up";
+  SetEvent(release);
   held.join();
+  CloseHandle(release);
   EXPECT_TRUE(sawMessage(WM_APP + 9, 1, 2));
 
   PostMessageA(window, WM_CLOSE, 0, 0);

@@ -103,7 +103,7 @@ TEST_F(ResetSoak, AThousandResetsLeaveHandlesAndMemoryFlat) {
     }
     if (reset == std::min(warmUpResets, resets)) afterWarmUp = measure();
   }
-  simgame::waitFrames(5);
+  e2e::letFramesRun(5);  // the figures after frames that follow the last reset
   const Figures atEnd = measure();
   const ProbeState last = state();
 

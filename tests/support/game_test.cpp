@@ -11,6 +11,18 @@ namespace e2e {
 
 namespace {
 
+// Posts one message to the game's window and waits for the first frame that
+// began after the window procedure took it.
+void deliver(UINT message, WPARAM wParam, LPARAM lParam) {
+  ASSERT_TRUE(simgame::postMessages({{message, wParam, lParam}}))
+      << "no frame began after the game's window took message 0x" << std::hex << message;
+}
+
+// Waits until the frame after the current one has been presented. The
+// widgets act on input in the frame that takes it, and the add-on's per-frame
+// work sees what they changed in the next: after this, both have run.
+void waitForTheNextFrame() { simgame::runBeforeNextFrame([] {}); }
+
 std::string executableFolder() {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -32,8 +44,7 @@ void holdControl(bool down) {
   keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
   SetKeyboardState(keys);
   AttachThreadInput(self, windowThread, FALSE);
-  PostMessageA(simgame::window(), down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
-  simgame::waitFrames(2);
+  deliver(down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
 }
 
 std::string makeWorkingDirectory() {
@@ -137,6 +148,12 @@ ChildRun runChildTest(const std::string& filter, const std::vector<std::pair<std
   DeleteFileA(outputFile.c_str());
   DeleteFileA(passedFile.c_str());
   return run;
+}
+
+void letFramesRun(int count) {
+  const std::uint64_t target = simgame::frameCount() + std::uint64_t(count);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= target; }))
+      << "the game did not present " << count << " frames";
 }
 
 void removeFolder(const std::string& path) {
@@ -310,8 +327,8 @@ void GameTest::moveMouseTo(float clientX, float clientY) {
   POINT point = {static_cast<LONG>(clientX), static_cast<LONG>(clientY)};
   ClientToScreen(window, &point);
   SetCursorPos(point.x, point.y);
-  PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(clientX), static_cast<int>(clientY)));
-  simgame::waitFrames(3);
+  deliver(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<int>(clientX), static_cast<int>(clientY)));
+  waitForTheNextFrame();
 }
 
 void GameTest::click(const std::string& label, const std::string& window) {
@@ -325,10 +342,11 @@ void GameTest::clickAt(const ProbeItem& item) {
   const float y = (item.minY + item.maxY) / 2;
   moveMouseTo(x, y);
   const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
-  PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-  simgame::waitFrames(2);
-  PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
-  simgame::waitFrames(3);
+  // The press and the release reach the overlay in frames of their own, as
+  // the widgets take a click only from a press seen before its release.
+  deliver(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  deliver(WM_LBUTTONUP, 0, at);
+  waitForTheNextFrame();
 }
 
 void GameTest::ctrlClick(const std::string& label, const std::string& window) {
@@ -350,15 +368,16 @@ void GameTest::setSlider(const std::string& label, const std::string& value) {
 }
 
 void GameTest::pressKey(UINT virtualKey) {
-  PostMessageA(simgame::window(), WM_KEYDOWN, virtualKey, 1);
-  simgame::waitFrames(2);
-  PostMessageA(simgame::window(), WM_KEYUP, virtualKey, 0xC0000001);
-  simgame::waitFrames(2);
+  deliver(WM_KEYDOWN, virtualKey, 1);
+  deliver(WM_KEYUP, virtualKey, 0xC0000001);
+  waitForTheNextFrame();
 }
 
 void GameTest::typeText(const std::string& text) {
-  for (char c : text) PostMessageA(simgame::window(), WM_CHAR, static_cast<unsigned char>(c), 1);
-  simgame::waitFrames(3);
+  std::vector<simgame::Message> characters;
+  for (char c : text) characters.push_back({WM_CHAR, static_cast<unsigned char>(c), 1});
+  ASSERT_TRUE(simgame::postMessages(characters)) << "no frame began after the game's window took \"" << text << "\"";
+  waitForTheNextFrame();
 }
 
 std::string GameTest::readSettingsFile() const { return readWholeFile(settingsFile()); }

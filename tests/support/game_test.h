@@ -31,6 +31,11 @@ std::string textBetween(const std::string& text, const std::string& open, const 
 // Removes a folder with everything in it.
 void removeFolder(const std::string& path);
 
+// For a check that something does not happen: waits until `count` more
+// frames have been presented, and fails the test when they are not within
+// the suite's bound. Whatever is to be seen has a condition to wait for.
+void letFramesRun(int count);
+
 // Runs the cases matching `filter` (disabled ones included) in a new process
 // of this test program, with the given variables set in its environment, and
 // waits for it up to `timeoutMs` (then ends it). Its output is copied into

@@ -87,7 +87,8 @@ TEST_F(LightingPageTest, TheGameKeepsItsLightingTableBehindTheClockAndRunsTheClo
       daylight::clock().dayFraction = start;
       frames = simgame::frameCount();
     });
-    simgame::waitFrames(50);
+    // The clock's step is measured over fifty frames.
+    EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 50; }));
     simgame::runOnGameThread([&] {
       after = daylight::clock().dayFraction;
       frames = simgame::frameCount() - frames;
@@ -129,9 +130,8 @@ TEST_F(LightingPageTest, WithoutAWorldTheGameRunsOnAndTheItemNeverShows) {
   waitForAddOn();
   ASSERT_TRUE(waitForItem("Car Configurator"));
   const std::uint64_t frames = simgame::frameCount();
-  simgame::waitFrames(200);
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 200; }, 30000)) << "the game stopped";
   EXPECT_TRUE(simgame::running());
-  EXPECT_GE(simgame::frameCount(), frames + 200);
   EXPECT_FALSE(daylight::worldLoaded());
   EXPECT_FALSE(drawn(pageButton));
   EXPECT_TRUE(drawn("Car Configurator"));
@@ -219,7 +219,7 @@ TEST_F(LightingPageTest, TheClockRowsWriteTheTimeOfDayObject) {
   }
   // The page writes the angles back on every draw: 1.5707964 shows as 90 and
   // so stays what it is.
-  simgame::waitFrames(20);
+  e2e::letFramesRun(20);
   float after = 0.0f;
   simgame::runOnGameThread([&] { after = pitch(daylight::clock()); });
   EXPECT_EQ(after, 1.5707964f);

@@ -39,23 +39,21 @@ TEST_F(TourCar, MenuThenCarPage) {
 TEST_F(CameraTour, CameraBeforeAndAfter) {
   openPage();
   moveMouseTo(1000, 600);
-  simgame::waitFrames(2);
   shot("04-camera-page.png");
   pressKey(VK_INSERT);  // the menu hides, the whole picture shows
-  simgame::waitFrames(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
   shot("05-camera-before.png");
   pressKey(VK_INSERT);
   ASSERT_TRUE(waitForItem("Save Preset"));
   swingTheCamera();
   pressKey(VK_INSERT);
-  simgame::waitFrames(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
   shot("06-camera-after.png");
 }
 
 TEST_F(LightingTour, LightingBeforeAndAfter) {
   openLightingPage();
   moveMouseTo(1000, 600);
-  simgame::waitFrames(2);
   shot("07-lighting-before.png");
   letNightFall();
   shot("08-lighting-after.png");

@@ -12,20 +12,23 @@ using namespace tour;
 
 TEST_F(CameraTour, TheCameraEditReachesTheRecordInUseAndMovesThePicture) {
   openPage();
+  // The car stays where it is on the road and the day stands: only the edit
+  // changes the picture.
+  simgame::holdWorldStill(true);
   const simgame::memory::ChaseCameraRecord start = simgame::cameras::startValues(0);
   pressKey(VK_INSERT);  // the menu hides: the whole picture is the game's
-  simgame::waitFrames(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
   const std::optional<Picture> before = shoot(workingDirectory + "\\before.png");
   const std::optional<Picture> still = shoot(workingDirectory + "\\still.png");
   pressKey(VK_INSERT);
   ASSERT_TRUE(waitForItem("Save Preset"));
   swingTheCamera();
   pressKey(VK_INSERT);
-  simgame::waitFrames(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
   const std::optional<Picture> after = shoot(workingDirectory + "\\after.png");
   ASSERT_TRUE(before && still && after);
   const Region whole = {0, 0, before->width, before->height};
-  EXPECT_LT(meanDifference(*before, *still, whole), 2.0) << "the parked car's picture changes by itself";
+  EXPECT_EQ(meanDifference(*before, *still, whole), 0.0) << "the still world's picture changes by itself";
   EXPECT_GT(meanDifference(*before, *after, whole), 12.0) << "the camera edit left the picture as it was";
 
   // The game renders with the record at the end of the chain from 0x919774.
@@ -56,8 +59,8 @@ TEST_F(CameraTour, TheCameraEditReachesTheRecordInUseAndMovesThePicture) {
 
 TEST_F(LightingTour, NightFallingOnThePageDarkensSkyAndGround) {
   openLightingPage();
+  simgame::holdWorldStill(true);  // only the typed colours change the light
   moveMouseTo(1000, 600);
-  simgame::waitFrames(2);
   const std::optional<Picture> before = shoot(workingDirectory + "\\before.png");
   letNightFall();
   const std::optional<Picture> after = shoot(workingDirectory + "\\after.png");
@@ -83,6 +86,7 @@ TEST_F(LightingTour, NightFallingOnThePageDarkensSkyAndGround) {
 
 TEST_F(HudTour, TheNeedleTurnsAndTheNitrousBarShrinksAlongTheLap) {
   startOnLap();
+  simgame::holdWorldStill(true);  // the lap stays at each moment it is moved to
   pressKey(VK_INSERT);
   moveMouseTo(640, 200);
   moveLapTo(earlyLapTime);

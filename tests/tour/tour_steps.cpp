@@ -20,7 +20,6 @@ void CameraTour::swingTheCamera() {
   setSlider("##CameraHeight", "3.5");
   setSlider("##CameraFOV", "80");
   moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
-  simgame::waitFrames(2);
 }
 
 void LightingTour::letNightFall() {
@@ -29,7 +28,6 @@ void LightingTour::letNightFall() {
     if (HasFatalFailure()) return;
   }
   moveMouseTo(1000, 600);  // away from the menu, so no widget is hovered
-  simgame::waitFrames(2);
 }
 
 ProbeHud tourHud() {
@@ -67,8 +65,7 @@ void HudTour::letNightFall() {
 }
 
 void HudTour::moveLapTo(float lapTime) {
-  simgame::runOnGameThread([=] { simgame::lap::setLapTime(lapTime); });
-  simgame::waitFrames(3);
+  simgame::runBeforeNextFrame([=] { simgame::lap::setLapTime(lapTime); });
 }
 
 Region HudTour::hudRegion() {

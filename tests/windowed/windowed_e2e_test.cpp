@@ -162,7 +162,7 @@ class WindowedGameTest : public GameTest {
     simgame::clearGameMessages();
     simgame::runOnGameThread([] { resizeClient(1024, 576); });
     EXPECT_GE(sizeMessagesToGame(), 1) << "WM_SIZE reaches the game's procedure";
-    simgame::waitFrames(5);
+    e2e::letFramesRun(5);  // no reset follows
     EXPECT_EQ(simgame::resetCount(), 0) << "nobody asked the game to reset";
     EXPECT_EQ(differences(memoryBefore, windowedModeState()), "");
   }
@@ -282,7 +282,7 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
   EXPECT_EQ(result, 1) << "consumed";
   EXPECT_EQ(sizeMessagesToGame(), 0);
   EXPECT_EQ(differences(before, windowedModeState()), "");
-  simgame::waitFrames(5);
+  e2e::letFramesRun(5);  // no reset follows
   EXPECT_EQ(simgame::resetCount(), 0) << "no reset to a size of nothing";
 
   simgame::runOnGameThread([] { ShowWindow(simgame::window(), SW_RESTORE); });
