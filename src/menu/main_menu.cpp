@@ -79,15 +79,24 @@ void giveFocusBack() {
   if (window != nullptr && GImGui->Windows.contains(window)) ImGui::FocusWindow(window);
 }
 
+// Set once the player drags the guide or the main window: from then on the
+// guide stays where it is.
+bool userGuidePlacedByPlayer = false;
+
 // The guide first shows beside the main window and in front of it, so that
 // the menu never covers it; it waits for the main window to have measured
-// its contents.
+// its contents, and follows its right edge while the main window grows (its
+// item buttons join the list as the items finish their set-up).
 bool placeUserGuide() {
-  if (ImGui::FindWindowByName(userGuideName) != nullptr) return true;
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* guide = ImGui::FindWindowByName(userGuideName);
   const ImGuiWindow* mainWindow = ImGui::FindWindowByName(mainWindowName);
-  if (mainWindow == nullptr || !mainWindow->WasActive || mainWindow->ContentSize.x <= 0.0f) return false;
+  if (g.MovingWindow != nullptr && (g.MovingWindow == guide || g.MovingWindow == mainWindow))
+    userGuidePlacedByPlayer = true;
+  if (userGuidePlacedByPlayer) return true;
+  if (mainWindow == nullptr || !mainWindow->WasActive || mainWindow->ContentSize.x <= 0.0f) return guide != nullptr;
   ImGui::SetNextWindowPos(ImVec2(mainWindow->Pos.x + mainWindow->Size.x + userGuideGap, mainWindow->Pos.y));
-  ImGui::SetNextWindowFocus();
+  if (guide == nullptr) ImGui::SetNextWindowFocus();
   return true;
 }
 

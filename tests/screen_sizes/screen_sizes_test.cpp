@@ -112,6 +112,8 @@ TEST_P(EverySize, EveryPageAndTheHudFitTheDisplay) {
   const Rect guide = *windowRect("User Guide"), menu = *windowRect(mainWindow);
   EXPECT_TRUE(inside(guide, display())) << "the user guide leaves the display";
   EXPECT_GE(guide.minX, menu.maxX) << "the user guide lies under the menu";
+  // Dragged by its title bar, the guide stays where the player puts it.
+  ASSERT_NO_FATAL_FAILURE(moveWindow("User Guide", guide.minX + 30, guide.minY + 40, 60, 8));
   click("#CLOSE", "User Guide");
   ASSERT_TRUE(simgame::waitUntil([&] { return !windowRect("User Guide"); })) << "the user guide stays";
 
