@@ -79,21 +79,22 @@ void giveFocusBack() {
   if (window != nullptr && GImGui->Windows.contains(window)) ImGui::FocusWindow(window);
 }
 
-// Set once the player drags the guide or the main window: from then on the
-// guide stays where it is.
-bool userGuidePlacedByPlayer = false;
+// Set once the player drags the guide or the main window or opens a page:
+// from then on the guide stays where it is.
+bool userGuideSettled = false;
 
 // The guide first shows beside the main window and in front of it, so that
 // the menu never covers it; it waits for the main window to have measured
-// its contents, and follows its right edge while the main window grows (its
-// item buttons join the list as the items finish their set-up).
+// its contents, and follows its right edge while the list grows (its item
+// buttons join it as the items finish their set-up).
 bool placeUserGuide() {
   const ImGuiContext& g = *GImGui;
   const ImGuiWindow* guide = ImGui::FindWindowByName(userGuideName);
   const ImGuiWindow* mainWindow = ImGui::FindWindowByName(mainWindowName);
-  if (g.MovingWindow != nullptr && (g.MovingWindow == guide || g.MovingWindow == mainWindow))
-    userGuidePlacedByPlayer = true;
-  if (userGuidePlacedByPlayer) return true;
+  if (activeMenuItem != nullptr ||
+      (g.MovingWindow != nullptr && (g.MovingWindow == guide || g.MovingWindow == mainWindow)))
+    userGuideSettled = true;
+  if (userGuideSettled) return true;
   if (mainWindow == nullptr || !mainWindow->WasActive || mainWindow->ContentSize.x <= 0.0f) return guide != nullptr;
   ImGui::SetNextWindowPos(ImVec2(mainWindow->Pos.x + mainWindow->Size.x + userGuideGap, mainWindow->Pos.y));
   if (guide == nullptr) ImGui::SetNextWindowFocus();
