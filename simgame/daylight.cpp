@@ -29,6 +29,25 @@ memory::LightingBank bankStorage;
 LightingSet setStorage[daylight::setCount];
 LightingValues valuesStorage[daylight::setCount];
 LightingSlot slotStorage[daylight::slotCount + 1];
+// The slots the chain leads to: slotStorage, or the table that came without
+// its end slot.
+LightingSlot* slotTable = slotStorage;
+
+// Two pages, the second one unreadable; the table without its end slot fills
+// the end of the first, so a walk past its last slot reads the second. Made
+// once; the game thread writes it only between runs of the world.
+LightingSlot* tableBeforeUnreadablePage() {
+  static LightingSlot* table = [] {
+    SYSTEM_INFO system = {};
+    GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    auto* pages = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD previous = 0;
+    VirtualProtect(pages + page, page, PAGE_NOACCESS, &previous);
+    return reinterpret_cast<LightingSlot*>(pages + page) - (daylight::slotCount + 1);
+  }();
+  return table;
+}
 
 // When the world loads; touched on the game thread only (the schedule is set
 // before the frame loop starts).
@@ -96,7 +115,7 @@ DayClock*& clockPointer() { return memory::at<DayClock*>(memory::dayClockPointer
 // cut one.
 void linkChain() {
   using daylight::CutLink;
-  bankStorage.slots = loading.tableIn && cut != CutLink::slots ? slotStorage : nullptr;
+  bankStorage.slots = loading.tableIn && cut != CutLink::slots ? slotTable : nullptr;
   worldStorage.lighting = cut == CutLink::bank ? nullptr : &bankStorage;
   clockStorage.world = cut == CutLink::world ? nullptr : &worldStorage;
   clockPointer() = loading.clockIn && cut != CutLink::clock ? &clockStorage : nullptr;
@@ -123,6 +142,7 @@ void memory::placeDaylight() {
   for (int i = 0; i < daylight::slotCount; ++i)
     slotStorage[i] = {daylight::slots[i].key, &setStorage[daylight::slots[i].set], 0x100u + std::uint32_t(i)};
   slotStorage[daylight::slotCount] = {endOfSlotsKey, nullptr, 0};
+  slotTable = slotStorage;
 
   bankStorage = LightingBank{};
   bankStorage.slots = nullptr;
@@ -148,7 +168,14 @@ void daylight::scheduleWorldLoad(const Options& options) {
   loading.delayed = options.worldLoadDelayMs > 0;
   loading.clockDue = !loading.never;
   loading.clockAt = Clock::now() + std::chrono::milliseconds(options.worldLoadDelayMs);
+  if (options.lightingTableWithoutEnd) {
+    slotTable = tableBeforeUnreadablePage();
+    std::memcpy(slotTable, slotStorage, sizeof slotStorage);
+    slotTable[daylight::slotCount] = {0, nullptr, 0};  // not written yet
+  }
 }
+
+void daylight::writeTableEnd() { slotTable[slotCount] = {memory::endOfSlotsKey, nullptr, 0}; }
 
 bool daylight::worldLoaded() {
   bool loaded = false;
@@ -175,7 +202,7 @@ void daylight::cutLink(CutLink link) {
 }
 
 void daylight::setSlotEmpty(int slot, bool empty) {
-  slotStorage[slot].set = empty ? nullptr : &setStorage[slots[slot].set];
+  slotTable[slot].set = empty ? nullptr : &setStorage[slots[slot].set];
 }
 
 void daylight::advance(float seconds) {

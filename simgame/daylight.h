@@ -179,6 +179,9 @@ void cutLink(CutLink link);
 // The slot (0 .. slotCount - 1) names no set while `empty`, as while the game
 // rebuilds that set; between frames, or before the world loads.
 void setSlotEmpty(int slot, bool empty);
+// Writes the end slot of a table that came without one
+// (Options::lightingTableWithoutEnd); between frames.
+void writeTableEnd();
 
 // --- [SECTION] Per frame -----------------------------------------------------
 // Loads the world when it is due and moves the clock on by `seconds`.

@@ -43,6 +43,10 @@ struct Options {
   int worldLoadDelayMs = 0;
   // The world never loads: the day clock's pointer stays null.
   bool worldNeverLoads = false;
+  // The world's lighting table comes without its end slot, as while the game
+  // is still writing it: its slots run up to memory that cannot be read, and
+  // the end slot is written only by daylight::writeTableEnd().
+  bool lightingTableWithoutEnd = false;
   // Drive laps: speed, engine speed and nitrous move every frame (lap.h).
   bool driveLap = false;
   // Drive from the keyboard instead, as a player does (lap.h): the arrow keys

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include <windows.h>
@@ -13,6 +12,7 @@
 #include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "menu/value_widgets.h"
 #include "settings/settings_document.h"
 #include "startup/globals.h"
 
@@ -61,7 +61,7 @@ const FloatPair floatPairs[] = {
     {&CameraInfo::LATEOFFSET, &Settings::CameraInfoPreset::LateOffset},
 };
 struct FlagPair {
-  bool (CameraInfo::*game)[2];
+  std::uint8_t (CameraInfo::*game)[2];
   bool (Settings::CameraInfoPreset::*stored)[2];
 };
 const FlagPair flagPairs[] = {
@@ -72,13 +72,25 @@ const FlagPair flagPairs[] = {
 Settings::CameraInfoPreset readPairs(const CameraInfo& record) {
   Settings::CameraInfoPreset pairs;
   for (const FloatPair& p : floatPairs) std::copy_n(record.*p.game, 2, pairs.*p.stored);
-  for (const FlagPair& p : flagPairs) std::copy_n(record.*p.game, 2, pairs.*p.stored);
+  for (const FlagPair& p : flagPairs)
+    for (int i = 0; i < 2; ++i) (pairs.*p.stored)[i] = (record.*p.game)[i] != 0;
   return pairs;
 }
 
 void writePairs(CameraInfo& record, const Settings::CameraInfoPreset& pairs) {
   for (const FloatPair& p : floatPairs) std::copy_n(pairs.*p.stored, 2, record.*p.game);
-  for (const FlagPair& p : flagPairs) std::copy_n(pairs.*p.stored, 2, record.*p.game);
+  for (const FlagPair& p : flagPairs)
+    for (int i = 0; i < 2; ++i) (record.*p.game)[i] = (pairs.*p.stored)[i] ? 1 : 0;
+}
+
+// The values an active effect drives, in `pairs`, become their base from the
+// snapshot: the record holds them with the effect's extra added.
+void keepDrivenBases(Settings::CameraInfoPreset& pairs, const CameraInfoState& state) {
+  if (state.controllerView) {
+    pairs.Angle[0] = state.snapshot.Angle[0];
+    pairs.Lag[0] = state.snapshot.Lag[0];
+  }
+  if (state.speedFOV) pairs.FOV[0] = state.snapshot.FOV[0];
 }
 
 void copyToAdvanced(CameraInfo& record) {
@@ -133,15 +145,11 @@ void verticalSeparator() {
   ImGui::SameLine();
 }
 
-// A slider value as an integer of the game: truncated toward zero and held to
-// the type's range, since a typed value need not lie within the slider's.
-template <typename Integer>
-Integer truncatedTo(float value) {
-  if (std::isnan(value)) return 0;
-  const double truncated = std::trunc(double(value));
-  constexpr double lowest = double(std::numeric_limits<Integer>::min());
-  constexpr double highest = double(std::numeric_limits<Integer>::max());
-  return Integer(std::clamp(truncated, lowest, highest));
+// A checkbox over a game byte: shown ticked for any value but 0, and set to
+// 1 or 0 by a click.
+void byteCheckbox(const char* label, std::uint8_t& byte) {
+  bool ticked = byte != 0;
+  if (ImGui::Checkbox(label, &ticked)) byte = ticked ? 1 : 0;
 }
 
 // One stick axis as a deflection in -1..1; small positive deflections count
@@ -182,12 +190,17 @@ bool CameraEditor::displayMenuItem(const ImVec2& buttonSize) { return ImGui::But
 
 void CameraEditor::onFrame() {
   cameraIndexPtr = resolveCameraIndex();
-  if (cameraIndexPtr == nullptr) return;
+  if (cameraIndexPtr == nullptr) {
+    // The effects rest until the game's camera data is back; its code is
+    // patched only while the controller view follows button 10.
+    setControllerViewPatch(false);
+    return;
+  }
   const std::int32_t cameraIndex = *cameraIndexPtr;
   // The game may drop or replace its record without changing the index; the
   // effects then must not keep writing into the record it let go of.
   CameraInfo* const record = resolveCameraInfo();
-  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr || record != cameraInfo) takeUpNewCamera(record);
+  if (lastCameraIndex != cameraIndex || cameraInfo == nullptr || record != cameraInfo) takeUpRecord(record);
   lastCameraIndex = cameraIndex;
   if (cameraInfo == nullptr) return;
 
@@ -196,31 +209,49 @@ void CameraEditor::onFrame() {
   if (currentState->speedFOV) applySpeedFOV(*currentState);
 }
 
-// The camera changed or was not found yet: take up its record (null when
-// there is none), apply its stored preset the first time, take the snapshot
-// and set its nitrous widening.
-void CameraEditor::takeUpNewCamera(CameraInfo* record) {
+// The camera changed, its record was gone or is found again: the game's code
+// goes back to its own bytes with the record left behind, and the record in
+// use now (none when null) is taken up: its stored preset the first time, its
+// snapshot, its nitrous widening.
+void CameraEditor::takeUpRecord(CameraInfo* record) {
+  setControllerViewPatch(false);
   cameraInfo = record;
   if (cameraInfo == nullptr) return;
-  currentState = &cameraStates[cameraInfo];
-  if (!currentState->loadedFromSettings) applyStoredPreset(*currentState);
-  retakeSnapshot(*currentState);
+  currentState = &stateFor(cameraInfo);
+  if (!currentState->loadedFromSettings && applyStoredPreset(*currentState)) {
+    retakeSnapshot(*currentState);
+    return;
+  }
+  refreshSnapshot(*currentState);
+  writeNitrousFOVWidening(currentState->nitrousFOVWidening);
 }
 
-// The camera's values as they are now become the base of the effects, and
-// its nitrous widening is handed to the game.
+// A preset was just written into the record: the camera's values as they are
+// now become the base of the effects, and its nitrous widening is handed to
+// the game.
 void CameraEditor::retakeSnapshot(CameraInfoState& state) {
   state.snapshot = readPairs(*cameraInfo);
   writeNitrousFOVWidening(state.nitrousFOVWidening);
 }
 
+// The entry of a record, created with the defaults for a record never seen
+// and made afresh when the record now holds a camera of another name.
+CameraInfoState& CameraEditor::stateFor(CameraInfo* record) {
+  const std::string name = record->name != nullptr ? record->name : "";
+  const auto [entry, created] = cameraStates.try_emplace(record);
+  CameraInfoState& state = entry->second;
+  if (!created && state.cameraName != name) state = CameraInfoState{};
+  state.cameraName = name;
+  return state;
+}
+
 // A camera without a name has no preset; without a stored preset the lookup
-// is tried again at the next camera change.
-void CameraEditor::applyStoredPreset(CameraInfoState& state) {
-  if (cameraInfo->name == nullptr) return;
+// is tried again at the next camera change. True when a preset was applied.
+bool CameraEditor::applyStoredPreset(CameraInfoState& state) {
+  if (cameraInfo->name == nullptr) return false;
   const auto& presets = Settings::settingsType.CameraPresets;
   const auto found = presets.find(cameraInfo->name);
-  if (found == presets.end()) return;
+  if (found == presets.end()) return false;
   const Settings::CameraPreset& preset = found->second;
   writePairs(*cameraInfo, preset.InfoPreset);
   state.controllerView = preset.JoyViewEnabled;
@@ -228,6 +259,15 @@ void CameraEditor::applyStoredPreset(CameraInfoState& state) {
   state.speedFOVScale = preset.SpeedFOVScale;
   state.nitrousFOVWidening = preset.NitrousFOVWidening;
   state.loadedFromSettings = true;
+  return true;
+}
+
+// The record's values become the snapshot, but for those an active effect
+// drives, which keep their base.
+void CameraEditor::refreshSnapshot(CameraInfoState& state) {
+  Settings::CameraInfoPreset pairs = readPairs(*cameraInfo);
+  keepDrivenBases(pairs, state);
+  state.snapshot = pairs;
 }
 
 // The U axis swings the camera and pulls it in by its deflection either way;
@@ -316,7 +356,7 @@ void CameraEditor::drawPage() {
   if (cameraInfo->name != nullptr && !Settings::isStorablePresetName(cameraInfo->name)) redText(unstorableNameNote);
   drawEffectToggles(state);
   if (state.speedFOV)
-    ImGui::SliderFloat("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
+    valueSlider("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
   drawNitrousFOV(state);
   drawPresetLine(state);
   if (state.showAdvanced && ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
@@ -325,16 +365,16 @@ void CameraEditor::drawPage() {
 }
 
 // The game's index as a float slider; a typed value is truncated when it is
-// written back, and a change makes the editor take up the new camera.
+// written back, and a change makes the editor take up the new camera at
+// once, as a camera change the game makes does.
 void CameraEditor::drawCameraIndex() {
   ImGui::TextWrapped("Camera Index");
   ImGui::SameLine();
   float index = float(*cameraIndexPtr);
-  if (!ImGui::SliderFloat("##CameraIndex", &index, 0.0f, 6.0f, "%.0f")) return;
+  if (!valueSlider("##CameraIndex", &index, 0.0f, 6.0f, "%.0f")) return;
   *cameraIndexPtr = truncatedTo<std::int32_t>(index);
-  lastCameraIndex = -1;
-  cameraInfo = resolveCameraInfo();
-  if (cameraInfo != nullptr) currentState = &cameraStates[cameraInfo];
+  lastCameraIndex = *cameraIndexPtr;
+  takeUpRecord(resolveCameraInfo());
 }
 
 // With a chain broken, put back only what an active effect displaced, so that
@@ -348,32 +388,40 @@ void CameraEditor::restoreDisplacedValues() {
   restoreCameraValues(entry->second.controllerView, entry->second.speedFOV);
 }
 
+// Ticking an effect takes its base from the record before the effect is on;
+// a first, full snapshot keeps the base of the other effect if that one runs.
 void CameraEditor::drawEffectToggles(CameraInfoState& state) {
-  if (ImGui::Checkbox("Controller View", &state.controllerView)) {
-    if (state.controllerView) {
+  bool controllerView = state.controllerView;
+  if (ImGui::Checkbox("Controller View", &controllerView)) {
+    if (controllerView) {
       if (!state.snapshotTaken) {
-        state.snapshot = readPairs(*cameraInfo);
+        refreshSnapshot(state);
         state.snapshotTaken = true;
       } else {
         std::copy_n(cameraInfo->ANGLE, 2, state.snapshot.Angle);
         std::copy_n(cameraInfo->LAG, 2, state.snapshot.Lag);
       }
+      state.controllerView = true;
       joySetCapture(windowHandle, JOYSTICKID1, 1, FALSE);
     } else {
+      state.controllerView = false;
       joyReleaseCapture(JOYSTICKID1);
       restoreCameraValues(true, false);
     }
   }
   verticalSeparator();
-  if (ImGui::Checkbox("Speed FOV", &state.speedFOV)) {
-    if (state.speedFOV) {
+  bool speedFOV = state.speedFOV;
+  if (ImGui::Checkbox("Speed FOV", &speedFOV)) {
+    if (speedFOV) {
       if (!state.snapshotTaken) {
-        state.snapshot = readPairs(*cameraInfo);
+        refreshSnapshot(state);
         state.snapshotTaken = true;
       } else {
         std::copy_n(cameraInfo->FOV, 2, state.snapshot.FOV);
       }
+      state.speedFOV = true;
     } else {
+      state.speedFOV = false;
       restoreCameraValues(false, true);
     }
   }
@@ -381,7 +429,7 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
 
 void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
   state.nitrousFOVScale = float(state.nitrousFOVWidening) * nitrousScalePerUnit;
-  if (ImGui::SliderFloat("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
+  if (valueSlider("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
     state.nitrousFOVWidening = truncatedTo<std::int16_t>(state.nitrousFOVScale * nitrousUnitsPerScale);
     writeNitrousFOVWidening(state.nitrousFOVWidening);
   }
@@ -397,11 +445,13 @@ void CameraEditor::drawPresetLine(CameraInfoState& state) {
   drawSharing(state);
 }
 
-// The camera's values as they are in the game now, offsets of active effects
-// included.
+// The camera's values as they are in the game now; a value an active effect
+// drives is taken as its base, without the extra the effect adds this
+// moment, so that the preset starts where the player set it.
 Settings::CameraPreset CameraEditor::presetOfCamera(const CameraInfoState& state) const {
   Settings::CameraPreset preset;
   preset.InfoPreset = readPairs(*cameraInfo);
+  keepDrivenBases(preset.InfoPreset, state);
   preset.JoyViewEnabled = state.controllerView;
   preset.SpeedFOVEnabled = state.speedFOV;
   preset.SpeedFOVScale = state.speedFOVScale;
@@ -410,9 +460,12 @@ Settings::CameraPreset CameraEditor::presetOfCamera(const CameraInfoState& state
 }
 
 // Stored under the camera's name; a camera without a name stores nothing.
-void CameraEditor::savePreset(const CameraInfoState& state) {
+// The stored preset is then what this camera has: it is not applied again at
+// the next camera change.
+void CameraEditor::savePreset(CameraInfoState& state) {
   if (cameraInfo->name == nullptr) return;
   Settings::settingsType.CameraPresets[cameraInfo->name] = presetOfCamera(state);
+  state.loadedFromSettings = true;
   Settings::saveSettings();
 }
 
@@ -444,20 +497,20 @@ void CameraEditor::drawValueRows(const CameraInfoState& state) {
     }
     float (&values)[2] = cameraInfo->*row.field;
     ImGui::TextWrapped("%s", row.label);
-    ImGui::SliderFloat(row.id, &values[0], row.min, row.max, row.format);
+    valueSlider(row.id, &values[0], row.min, row.max, row.format);
     if (state.showAdvanced) {
       ImGui::Text("%s", row.advancedLabel);
       ImGui::SameLine();
-      ImGui::SliderFloat(row.advancedId, &values[1], row.min, row.max, row.advancedFormat);
+      valueSlider(row.advancedId, &values[1], row.min, row.max, row.advancedFormat);
     }
   }
 }
 
 void CameraEditor::drawFlags(const CameraInfoState& state) {
-  ImGui::Checkbox("Tilting", &cameraInfo->TILTING[0]);
-  if (state.showAdvanced) ImGui::Checkbox("TILTING[1]", &cameraInfo->TILTING[1]);
-  ImGui::Checkbox("Selectable", &cameraInfo->SELECTABLE[0]);
-  if (state.showAdvanced) ImGui::Checkbox("SELECTABLE[1]", &cameraInfo->SELECTABLE[1]);
+  byteCheckbox("Tilting", cameraInfo->TILTING[0]);
+  if (state.showAdvanced) byteCheckbox("TILTING[1]", cameraInfo->TILTING[1]);
+  byteCheckbox("Selectable", cameraInfo->SELECTABLE[0]);
+  if (state.showAdvanced) byteCheckbox("SELECTABLE[1]", cameraInfo->SELECTABLE[1]);
 }
 
 }  // namespace Extensions::InGameMenu

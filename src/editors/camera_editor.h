@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "menu/menu_item.h"
 #include "menu/preset_sharing.h"
@@ -32,9 +33,9 @@ struct CameraInfo {
   float LATEOFFSET[2];  // vertical angle, degrees
   const char* name;     // zero-terminated, owned by the game; may be null
   std::uint8_t unknown64[0x8];
-  bool TILTING[2];
+  std::uint8_t TILTING[2];  // game bytes: 0 is off, anything else on
   std::uint8_t unknown6E[0x8];
-  bool SELECTABLE[2];
+  std::uint8_t SELECTABLE[2];
 };
 static_assert(offsetof(CameraInfo, STIFFNESS) == 0x08);
 static_assert(offsetof(CameraInfo, ANGLE) == 0x18);
@@ -45,12 +46,16 @@ static_assert(offsetof(CameraInfo, LATEOFFSET) == 0x58);
 static_assert(offsetof(CameraInfo, name) == 0x60);
 static_assert(offsetof(CameraInfo, TILTING) == 0x6C);
 static_assert(offsetof(CameraInfo, SELECTABLE) == 0x76);
-static_assert(sizeof(bool) == 1, "the game's flags are single bytes");
 
 // What the editor keeps per CameraInfo record.
 struct CameraInfoState {
+  // The name of the camera this state belongs to: a record at an address
+  // where another camera lived starts afresh.
+  std::string cameraName;
   // The camera's eight pairs as last taken from the game: the base that the
-  // controller view and the speed FOV add to.
+  // controller view and the speed FOV add to. The values an active effect
+  // drives are never taken again from the record, which holds them with the
+  // effect's extra added.
   Settings::CameraInfoPreset snapshot;
   bool showAdvanced = false;
   bool loadedFromSettings = false;  // the preset of this camera's name was applied
@@ -82,9 +87,11 @@ class CameraEditor final : public _BaseInGameMenuItem {
   static void setControllerViewPatch(bool on);
 
  private:
-  void takeUpNewCamera(CameraInfo* record);
-  void applyStoredPreset(CameraInfoState& state);
+  void takeUpRecord(CameraInfo* record);
+  CameraInfoState& stateFor(CameraInfo* record);
+  bool applyStoredPreset(CameraInfoState& state);
   void retakeSnapshot(CameraInfoState& state);
+  void refreshSnapshot(CameraInfoState& state);
   void applyControllerView(CameraInfoState& state);
   void applySpeedFOV(CameraInfoState& state);
 
@@ -97,7 +104,7 @@ class CameraEditor final : public _BaseInGameMenuItem {
   void drawValueRows(const CameraInfoState& state);
   void drawFlags(const CameraInfoState& state);
   Settings::CameraPreset presetOfCamera(const CameraInfoState& state) const;
-  void savePreset(const CameraInfoState& state);
+  void savePreset(CameraInfoState& state);
   void drawSharing(CameraInfoState& state);
 
   std::map<CameraInfo*, CameraInfoState> cameraStates;  // one entry per record ever seen

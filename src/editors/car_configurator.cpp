@@ -1,6 +1,7 @@
 #include "editors/car_configurator.h"
 
 #include "memory/memory.h"
+#include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -70,8 +71,8 @@ bool CarConfigurator::displayMenu() {
 void CarConfigurator::drawObjectData() {
   ImGui::TextWrapped("Object Data");
   ImGui::Indent(indentWidth);
-  ImGui::SliderFloat("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
-  ImGui::SliderFloat("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
+  valueSlider("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
+  valueSlider("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
   ImGui::Unindent(indentWidth);
 }
 
@@ -81,7 +82,7 @@ void CarConfigurator::drawPhysicsTuning() {
   ImGui::TextWrapped("Physics Tuning");
   ImGui::Indent(indentWidth);
   for (const TuningSlider& slider : tuningSliders)
-    ImGui::SliderFloat(slider.label, &(currentValues.PhysicsTuning.*slider.value), -10.0f, 10.0f, "%.3f");
+    valueSlider(slider.label, &(currentValues.PhysicsTuning.*slider.value), -10.0f, 10.0f, "%.3f");
 
   const bool applyClicked = ImGui::Button("Apply");
   if (applyClicked || isAutoUpdateEnabled) {

@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <windows.h>
 
 #include "imgui_internal.h"
 #include "memory/memory.h"
+#include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -20,6 +23,10 @@ constexpr std::uintptr_t timeOfDayPointerRelative = 0x5B392C;
 constexpr std::uint32_t tableChain[3] = {0xEC, 0x14, 0x1C};
 // The key of the entry that ends the lighting table.
 constexpr std::uint32_t tableEndKey = 0xAAAAAAAA;
+// The most entries a lighting table is read for; a walk that finds no end
+// within them, or runs into memory that cannot be read, found a table the
+// game has not finished yet.
+constexpr std::size_t maxTableEntries = 4096;
 
 constexpr DWORD pollIntervalMs = 100;
 // The time the chosen record is made active at.
@@ -90,14 +97,13 @@ void rowLabel(const char* label) {
   ImGui::SameLine(labelWidth, -1.0f);
 }
 
-// The orbit angle in radians as whole degrees on a slider, written back in
-// radians on every draw.
+// The orbit angle in radians as whole degrees on a slider; the player's edit
+// is written back in radians.
 void orbitRow(const char* label, const char* id, float& radians) {
   rowLabel(label);
   float degrees = radians * degreesPerRadian;
-  ImGui::SliderFloat(id, &degrees, -360.0f, 360.0f, "%.0f deg");
-  const float turns = degrees * fullTurnRadians;  // rounded to float before the second factor
-  radians = turns * oneOver360;
+  if (!valueSlider(id, &degrees, -360.0f, 360.0f, "%.0f deg")) return;
+  radians = orbitRadians(degrees);
 }
 
 //-----------------------------------------------------------------------------
@@ -190,6 +196,23 @@ bool lightingNameAt(void* names, int index, const char** text) {
 // records only while the game's chain still leads to this table.
 GameLightingTableEntry* lightingTable = nullptr;
 
+// Whether the `size` bytes at `address` lie in committed memory that may be
+// read.
+bool isReadable(const void* address, std::size_t size) {
+  constexpr DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                             PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  auto* at = static_cast<const std::uint8_t*>(address);
+  const std::uint8_t* const end = at + size;
+  while (at < end) {
+    MEMORY_BASIC_INFORMATION region = {};
+    if (VirtualQuery(at, &region, sizeof region) == 0) return false;
+    if (region.State != MEM_COMMIT || (region.Protect & readable) == 0 || (region.Protect & PAGE_GUARD) != 0)
+      return false;
+    at = static_cast<const std::uint8_t*>(region.BaseAddress) + region.RegionSize;
+  }
+  return true;
+}
+
 // The word at the end of the chain from the time-of-day pointer, which holds
 // the address of the table's first entry; 0 while a link is null.
 std::uintptr_t tableWordAddress() {
@@ -206,29 +229,46 @@ bool tableStillReachable() {
 std::vector<GameLightingTableEntry*>& lightingEntries = *new std::vector<GameLightingTableEntry*>;
 std::vector<LightingSnapshot>& defaultLightings = *new std::vector<LightingSnapshot>;
 
+// The stored product rounds to float: x87 code would otherwise carry it to
+// the second factor at the unit's precision.
+float orbitRadians(float degrees) {
+  const volatile float turns = degrees * fullTurnRadians;
+  return turns * oneOver360;
+}
+
 void copyLightingData(GameTimeOfDayLightingData* destination, const GameTimeOfDayLightingData* source) {
   const std::size_t coloursAndScales = offsetof(Data, untouched100);  // bytes 0 to 99
   std::memcpy(destination, source, coloursAndScales);
   copyColour(destination->FogSkyColour, source->FogSkyColour);
 }
 
+// The game may still be building its table while the start-up thread reads
+// it: the chain may be there before the table, the table before its records
+// or its end marker. Such a table is not loaded yet, and nothing of it is
+// kept until one walk has read it whole.
 bool setupLightingInfo() {
   if (!lightingEntries.empty()) return true;
   const std::uintptr_t tableWord = tableWordAddress();
   if (tableWord == 0) return false;
-  // The chain may be there before the table itself: a null table is not
-  // there yet either, nor is one whose records the game has not all made.
   auto* const first = *reinterpret_cast<GameLightingTableEntry**>(tableWord);
   if (first == nullptr) return false;
-  for (const GameLightingTableEntry* entry = first; entry->Key != tableEndKey; ++entry)
-    if (entry->Key != 0 && entry->Lighting == nullptr) return false;
-  for (GameLightingTableEntry* entry = first; entry->Key != tableEndKey; ++entry) {
+
+  std::vector<GameLightingTableEntry*> entries;
+  std::vector<LightingSnapshot> snapshots;
+  GameLightingTableEntry* entry = first;
+  for (std::size_t walked = 0;; ++walked, ++entry) {
+    if (walked == maxTableEntries || !isReadable(entry, sizeof *entry)) return false;
+    if (entry->Key == tableEndKey) break;
     if (entry->Key == 0) continue;
-    defaultLightings.push_back(snapshotOf(*entry->Lighting));
-    lightingEntries.push_back(entry);
+    if (entry->Lighting == nullptr) return false;
+    snapshots.push_back(snapshotOf(*entry->Lighting));
+    entries.push_back(entry);
   }
+  if (entries.empty()) return false;
+  lightingEntries = std::move(entries);
+  defaultLightings = std::move(snapshots);
   lightingTable = first;
-  return !lightingEntries.empty();
+  return true;
 }
 
 //-----------------------------------------------------------------------------
@@ -274,12 +314,20 @@ bool TimeOfDayEditor::displayMenu() {
   drawClockRows();
   ImGui::Separator();
   selectedLighting = nullptr;
-  if (tableStillReachable()) selectEntry(selectedLightingIndex);
+  if (!tableStillReachable()) {
+    ImGui::Text("%s", lightingIssueText);
+    return true;
+  }
+  selectEntry(selectedLightingIndex);
+  // The chosen entry's record may be one the game has emptied, before the
+  // chooser or by its choice: the chooser stays, so that another lighting can
+  // be chosen, and nothing of the empty one is drawn.
+  drawChooser();
   if (selectedLighting == nullptr) {
     ImGui::Text("%s", lightingIssueText);
     return true;
   }
-  drawChooser();
+  drawChosenRecordButtons();
   drawSharing();
   drawRestoreButton();
   drawLightingRows();
@@ -298,31 +346,34 @@ void TimeOfDayEditor::drawClockRows() {
   ImGui::PushItemWidth(labelWidth * 0.625f);
 
   rowLabel("Skybox animation speed multiplier");
-  ImGui::SliderFloat("##SkySpeedMult", &timeOfDay->SkyboxAnimationSpeedMultiplier, -100.0f, 100.0f, "%.3f");
+  valueSlider("##SkySpeedMult", &timeOfDay->SkyboxAnimationSpeedMultiplier, -100.0f, 100.0f, "%.3f");
 
+  // A whole number in the game, edited as a float and written back truncated.
   rowLabel("Time of day progression speed multiplier");
   float progressionSpeed = static_cast<float>(timeOfDay->TimeOfDayProgressionSpeedMultiplier);
-  ImGui::SliderFloat("##ToDSpeedMult", &progressionSpeed, -100.0f, 100.0f, "%.0f");
-  timeOfDay->TimeOfDayProgressionSpeedMultiplier = static_cast<std::int32_t>(progressionSpeed);  // toward zero
+  if (valueSlider("##ToDSpeedMult", &progressionSpeed, -100.0f, 100.0f, "%.0f"))
+    timeOfDay->TimeOfDayProgressionSpeedMultiplier = truncatedTo<std::int32_t>(progressionSpeed);
 
   rowLabel("Time of day");
-  ImGui::SliderFloat("##ToDValue", &timeOfDay->TimeOfDay, 0.05f, 0.95f, "%.3f");
+  valueSlider("##ToDValue", &timeOfDay->TimeOfDay, 0.05f, 0.95f, "%.3f");
 
   orbitRow("Sun default orbit X-Axis (Horizontal)", "##SunOrbitXAxis", timeOfDay->SunDefaultOrbitXAxis);
   orbitRow("Sun default orbit Y-Axis (Vertical)", "##SunOrbitYAxis", timeOfDay->SunDefaultOrbitYAxis);
   ImGui::PopItemWidth();
 }
 
-// The record chooser and the buttons that act on the chosen record. A record
-// without a block can be neither made active nor stored nor copied.
 void TimeOfDayEditor::drawChooser() {
-  const bool hasData = selectedLighting->LightingData != nullptr;
   ImGui::Text("Lighting ");
   ImGui::SameLine();
   if (ImGui::Combo("##ActiveLighting", &selectedLightingIndex, lightingNameAt, &lightingNames,
                    static_cast<int>(lightingNames.size())))
     selectEntry(selectedLightingIndex);
-  if (!hasData) return;
+}
+
+// The buttons that act on the chosen record. A record without a block can be
+// neither made active nor stored nor copied.
+void TimeOfDayEditor::drawChosenRecordButtons() {
+  if (selectedLighting->LightingData == nullptr) return;
 
   ImGui::SameLine();
   if (ImGui::Button("Set active")) {
@@ -381,24 +432,24 @@ void TimeOfDayEditor::drawLightingRows() {
   if (Data* data = selectedLighting->LightingData) {
     for (const ColourRow& row : leadingColourRows) {
       rowLabel(row.label);
-      ImGui::ColorEdit4(row.id, data->*row.colour, 0);
+      colourEditor(row.id, data->*row.colour);
     }
     for (const ScaleRow& row : scaleRows) {
       rowLabel(row.label);
       if (row.speed > 0.0f)
-        ImGui::DragFloat(row.id, &(data->*row.value), row.speed, row.minimum, row.maximum, "%.3f");
+        valueDrag(row.id, &(data->*row.value), row.speed, row.minimum, row.maximum, "%.3f");
       else
-        ImGui::SliderFloat(row.id, &(data->*row.value), row.minimum, row.maximum, "%.3f");
+        valueSlider(row.id, &(data->*row.value), row.minimum, row.maximum, "%.3f");
     }
     rowLabel(fogSkyColourRow.label);
-    ImGui::ColorEdit4(fogSkyColourRow.id, data->*fogSkyColourRow.colour, 0);
+    colourEditor(fogSkyColourRow.id, data->*fogSkyColourRow.colour);
   } else {
     ImGui::Text("%s", noLightingDataText);
   }
   rowLabel("FogInLightScatter");
-  ImGui::SliderFloat("##FogInLightScatter", &selectedLighting->FogInLightScatter, -100.0f, 100.0f, "%.3f");
+  valueSlider("##FogInLightScatter", &selectedLighting->FogInLightScatter, -100.0f, 100.0f, "%.3f");
   rowLabel("FogSunFalloff");
-  ImGui::SliderFloat("##FogSunFalloff", &selectedLighting->FogSunFalloff, -100.0f, 100.0f, "%.3f");
+  valueSlider("##FogSunFalloff", &selectedLighting->FogSunFalloff, -100.0f, 100.0f, "%.3f");
   ImGui::PopItemWidth();
 }
 

@@ -120,6 +120,11 @@ void copyLightingData(GameTimeOfDayLightingData* destination, const GameTimeOfDa
 // defaultLightings on its first success; later calls only report success.
 bool setupLightingInfo();
 
+// The sun's orbit angle in radians for `degrees` as its row shows them: the
+// degrees times 6.2831855, rounded to float, times 0.0027777778. The same in
+// any build, whatever precision the x87 unit is set to.
+float orbitRadians(float degrees);
+
 //-----------------------------------------------------------------------------
 // [SECTION] Menu item
 //-----------------------------------------------------------------------------
@@ -134,6 +139,7 @@ class TimeOfDayEditor final : public _BaseInGameMenuItem {
  private:
   void drawClockRows();
   void drawChooser();
+  void drawChosenRecordButtons();
   void drawSharing();
   void drawRestoreButton();
   void drawLightingRows();

@@ -10,7 +10,9 @@
 #include "hud/speed_text.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "overlay/font_scale.h"
 #include "overlay/overlay.h"
+#include "overlay/window_place.h"
 #include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
@@ -37,14 +39,21 @@ constexpr int arcSegments = 32;
 constexpr int nitrousSteps = 229;
 constexpr float milesPerHourPerMetrePerSecond = 2.23694f;
 constexpr float kilometresPerHourPerMetrePerSecond = 3.6f;
-// Pixels between the HUD and the lower right corner where it first shows.
+// The HUD first shows this many pixels from the display's lower right corner.
 constexpr float hudCornerMargin = 24.0f;
+// The HUD's window: never focused and never brought to the front on its own,
+// since focusing a window closes the menu's popups and ends its text input.
+constexpr ImGuiWindowFlags hudWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                           ImGuiWindowFlags_NoFocusOnAppearing |
+                                           ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 // Recomputed by every drawn frame.
 float hudScale = 1.0f;
 float gaugeRadius = 90.0f;
 char paddedText[speedTextCapacity];
 char valueText[speedTextCapacity];
+
+CornerPlace hudPlace(ImVec2(1.0f, 1.0f), ImVec2(hudCornerMargin, hudCornerMargin));
 
 // The scale's angle for an engine speed, held to the scale: a speed the game
 // holds for a moment below 0 or above 9000 points at the scale's end.
@@ -84,11 +93,10 @@ bool readNitrousLevel(float& level) {
 void setHUDScale() {
   RECT client = {};
   GetClientRect(windowHandle, &client);
-  hudScale = std::max(0.6f, float(client.right - client.left) * 0.00078125f);
+  hudScale = hudScaleForClient(client.right - client.left, client.bottom - client.top);
   gaugeRadius = 90.0f * hudScale;
-  ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
-  fonts[hudSmallFont]->Scale = 0.8f * hudScale;
-  fonts[hudLargeFont]->Scale = 0.8f * hudScale;
+  setFontTextScale(hudSmallFont, hudFontScaleFor(hudScale));
+  setFontTextScale(hudLargeFont, hudFontScaleFor(hudScale));
 }
 
 // Turns every vertex from `firstVertex` on by `angle` radians about `centre`.
@@ -182,15 +190,15 @@ void CustomHUD::onFrame() {
   if (engine == nullptr) return;
 
   setHUDScale();
-  // The HUD first shows in the lower right corner, clear of the menu; from
-  // then on it stays where the player drags it.
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x - hudCornerMargin, display.y - hudCornerMargin), ImGuiCond_FirstUseEver,
-                          ImVec2(1.0f, 1.0f));
+  // The HUD first shows in the lower right corner, clear of the menu; it
+  // keeps its distance from the corner the player drags it nearest to.
+  hudPlace.beforeBegin("##HUD");
   ImGui::SetNextWindowBgAlpha(0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  if (ImGui::Begin("##HUD", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
+  if (ImGui::Begin("##HUD", nullptr, hudWindowFlags)) {
+    keepWindowInsideDisplay();
     drawGauges(*engine);
+  }
   ImGui::End();
   ImGui::PopStyleVar();
 }

@@ -4,6 +4,7 @@
 
 #include "hud/custom_hud.h"
 #include "memory/game_addresses.h"
+#include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -44,7 +45,7 @@ template <std::size_t n>
 void drawEditors(const ColourEditor (&editors)[n], Preset& colours) {
   for (const ColourEditor& editor : editors) {
     if (editor.onlyWithGradients && !colours.DrawGradients) continue;
-    ImGui::ColorEdit4(editor.label, &(colours.*editor.colour).x, 0);
+    colourEditor(editor.label, &(colours.*editor.colour).x);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include "imgui.h"
 #include "imgui_impl_dx9.h"
+#include "imgui_internal.h"
 #include "menu/menu_item.h"
 #include "overlay/overlay.h"
+#include "overlay/window_place.h"
 #include "settings/menu_key.h"
 #include "settings/settings.h"
 #include "startup/globals.h"
@@ -44,8 +46,65 @@ const char* const userGuideLines[] = {
     "Click on the button at the top-right of this window to close it.",
 };
 
+constexpr const char* mainWindowName = "##VellmarEd_Main";
+constexpr const char* userGuideName = "User Guide";
+// The main window's first place, and its least distance from the display's
+// far edges when a page is taller or wider than the display.
+constexpr float mainWindowMargin = 5.0f;
+// Between the main window and the user guide beside it.
+constexpr float userGuideGap = 10.0f;
+
+// While the menu is hidden its windows are not drawn, and the widget library
+// would move the focus away from the one that has it, closing every open
+// popup on the way; so would the menu's windows, which take the focus when
+// they appear again. The focus is set aside instead, the windows appear
+// without taking it, and it is given back once they are drawn, so that a
+// popup open when the menu hides is open again.
+ImGuiWindow* focusWhileHidden = nullptr;
+
+ImGuiWindowFlags appearingFlags() { return focusWhileHidden != nullptr ? ImGuiWindowFlags_NoFocusOnAppearing : 0; }
+
+void setFocusAside() {
+  ImGuiContext& g = *GImGui;
+  if (g.NavWindow == nullptr) return;
+  focusWhileHidden = g.NavWindow;
+  g.NavWindow = nullptr;
+  g.NavId = 0;
+}
+
+void giveFocusBack() {
+  ImGuiWindow* window = focusWhileHidden;
+  focusWhileHidden = nullptr;
+  // The overlay may have been set up anew meanwhile, without that window.
+  if (window != nullptr && GImGui->Windows.contains(window)) ImGui::FocusWindow(window);
+}
+
+// Set once the player drags the guide or the main window or opens a page:
+// from then on the guide stays where it is.
+bool userGuideSettled = false;
+
+// The guide first shows beside the main window and in front of it, so that
+// the menu never covers it; it waits for the main window to have measured
+// its contents, and follows its right edge while the list grows (its item
+// buttons join it as the items finish their set-up).
+bool placeUserGuide() {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* guide = ImGui::FindWindowByName(userGuideName);
+  const ImGuiWindow* mainWindow = ImGui::FindWindowByName(mainWindowName);
+  if (activeMenuItem != nullptr ||
+      (g.MovingWindow != nullptr && (g.MovingWindow == guide || g.MovingWindow == mainWindow)))
+    userGuideSettled = true;
+  if (userGuideSettled) return true;
+  if (mainWindow == nullptr || !mainWindow->WasActive || mainWindow->ContentSize.x <= 0.0f) return guide != nullptr;
+  ImGui::SetNextWindowPos(ImVec2(mainWindow->Pos.x + mainWindow->Size.x + userGuideGap, mainWindow->Pos.y));
+  if (guide == nullptr) ImGui::SetNextWindowFocus();
+  return true;
+}
+
 void drawUserGuide() {
-  if (ImGui::Begin("User Guide", &showUserGuide)) {
+  if (!placeUserGuide()) return;
+  if (ImGui::Begin(userGuideName, &showUserGuide, appearingFlags())) {
+    keepWindowInsideDisplay();
     ImGui::BulletText("Press %s to show/hide VellmarEd.", menuKeyText());
     for (const char* line : userGuideLines) ImGui::BulletText("%s", line);
   }
@@ -136,8 +195,16 @@ void renderDrawData(ImDrawData* drawData) {
 }
 
 void drawMainWindow() {
-  ImGui::SetNextWindowPos(ImVec2(5, 5), ImGuiCond_Once);
-  if (ImGui::Begin("##VellmarEd_Main", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
+  ImGui::SetNextWindowPos(ImVec2(mainWindowMargin, mainWindowMargin), ImGuiCond_Once);
+  // The window grows with its page up to the display's size; what does not
+  // fit then scrolls.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f),
+                                      ImVec2(ImMax(0.0f, display.x - 2.0f * mainWindowMargin),
+                                             ImMax(0.0f, display.y - 2.0f * mainWindowMargin)));
+  if (ImGui::Begin(mainWindowName, nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize | appearingFlags())) {
+    keepWindowInsideDisplay();
     const float buttonWidth = drawTitleLine();
     if (activeMenuItem == nullptr) {
       drawItemList(buttonWidth);
@@ -161,10 +228,12 @@ void __stdcall onFrameEnd(std::uint32_t) {
   if (isMainWindowVisible.load()) {
     if (showUserGuide) drawUserGuide();
     drawMainWindow();
+    giveFocusBack();
     // The library draws its own cursor only over the overlay's windows.
     io.MouseDrawCursor = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow);
   } else {
     io.MouseDrawCursor = false;
+    setFocusAside();
   }
 
   ImGui::Render();

@@ -10,7 +10,6 @@ namespace Extensions::InGameMenu {
 namespace {
 
 constexpr const char* createPopupId = "##CreatePresetPopup";
-constexpr float panelHeight = 92.0f;
 const ImVec4 noPresetsColour(1.0f, 0.0f, 0.0f, 1.0f);
 
 // Shared by every panel: only one page is shown at a time. Text typed and
@@ -20,6 +19,13 @@ char updateLabel[128] = {};
 
 int filterPresetNameCharacter(ImGuiInputTextCallbackData* data) {
   return isPresetNameCharacter(data->EventChar) ? 0 : 1;  // nonzero drops the character
+}
+
+// The height of the panel's rows at the current text scale: "Create
+// preset", a separator, the chooser and the actions.
+float panelHeight() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return 3.0f * ImGui::GetFrameHeight() + 3.0f * style.ItemSpacing.y;
 }
 
 void verticalSeparator() {
@@ -107,7 +113,9 @@ void PresetsPanel::setup(CreatePresetCallback create, PresetCallback load, Updat
 }
 
 void PresetsPanel::draw() {
-  if (ImGui::BeginChild("##Presets", ImVec2(0, panelHeight), false, 0)) {
+  // Each page's panel is a region of its own, with its own scroll position.
+  ImGui::PushID(this);
+  if (ImGui::BeginChild("##Presets", ImVec2(0, panelHeight()), false, 0)) {
     if (ImGui::Button("Create preset")) ImGui::OpenPopup(createPopupId);
     drawCreatePopup();
     drawUpdateButton();
@@ -115,6 +123,7 @@ void PresetsPanel::draw() {
     drawChooserAndActions();
   }
   ImGui::EndChild();
+  ImGui::PopID();
   ImGui::Separator();
 }
 
@@ -166,16 +175,14 @@ void PresetsPanel::drawChooserAndActions() {
     hasActivePreset = true;
   }
   verticalSeparator();
+  // After a deletion the chooser takes the first remaining preset, and no
+  // preset is active, so "Update" offers to overwrite none with values that
+  // are not its own until the player loads one.
   if (ImGui::Button("Delete")) {
-    if (deletePreset(&selectedPreset, &selectedPresetName)) {
-      // The chooser follows the owner's new active preset.
-      selectedPreset = *activePresetSlot;
-      selectedPresetName = *activePresetNameSlot;
-    } else {
-      selectedPreset = nullptr;
-      selectedPresetName = nullptr;
-      hasActivePreset = false;
-    }
+    deletePreset(&selectedPreset, &selectedPresetName);
+    selectedPreset = nullptr;
+    selectedPresetName = nullptr;
+    hasActivePreset = false;
   }
 }
 

@@ -93,23 +93,18 @@ bool listPresetsOf(std::map<std::string, Preset>& presets, void** preset, const 
 }
 
 // The standard deletion over an owner's map: erases the preset `name`, saves
-// the settings, and makes the first remaining preset the owner's active one
-// (true), or clears the owner's active preset when none is left (false).
+// the settings and leaves the owner without an active preset: the values on
+// the page are those of no remaining preset until the player loads one. True
+// while presets remain.
 template <typename Preset>
 bool deletePresetOf(std::map<std::string, Preset>& presets, const char* name, Preset*& activePreset,
                     const char*& activePresetName) {
   // `name` may be the text of the very key that is erased: compare a copy.
   if (name != nullptr) presets.erase(std::string(name));
   Settings::saveSettings();
-  if (presets.empty()) {
-    activePreset = nullptr;
-    activePresetName = nullptr;
-    return false;
-  }
-  auto& first = *presets.begin();
-  activePreset = &first.second;
-  activePresetName = first.first.c_str();
-  return true;
+  activePreset = nullptr;
+  activePresetName = nullptr;
+  return !presets.empty();
 }
 
 }  // namespace Extensions::InGameMenu

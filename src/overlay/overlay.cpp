@@ -13,7 +13,7 @@
 #include "imgui_impl_win32.h"
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
-#include "overlay/fonts/fonts.h"
+#include "overlay/font_scale.h"
 #include "startup/globals.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -456,14 +456,6 @@ void deliverQueuedMessages() {
 
 namespace {
 
-void addFonts(ImFontAtlas& atlas) {
-  const Fonts::CompressedFont* faces[] = {&Fonts::robotoMedium, &Fonts::cooperHewittMedium,
-                                          &Fonts::cooperHewittBold, &Fonts::numericDisplay,
-                                          &Fonts::numericDisplay};
-  const float pixelSizes[] = {21.0f, 64.0f, 64.0f, 22.0f, 100.0f};
-  for (int i = 0; i < 5; ++i) atlas.AddFontFromMemoryCompressedTTF(faces[i]->data, faces[i]->size, pixelSizes[i]);
-}
-
 // A back end that could not be set up leaves the overlay off for the rest of
 // the run: no context, nothing drawn, the game's input untouched.
 bool overlayUnavailable = false;
@@ -491,13 +483,31 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
   return true;
 }
 
+void scaleMenuFonts() {
+  RECT client = {};
+  GetClientRect(windowHandle, &client);
+  const float scale = fontScaleForWidth(client.right - client.left);
+  for (int font : {defaultFont, titleMediumFont, titleBoldFont}) setFontTextScale(font, scale);
+}
+
+// The HUD sets its fonts' scale on the frames it draws; a new atlas is baked
+// for the scale it will draw at.
+void scaleHudFontsForSetUp() {
+  RECT client = {};
+  GetClientRect(windowHandle, &client);
+  const float scale = hudFontScaleFor(hudScaleForClient(client.right - client.left, client.bottom - client.top));
+  for (int font : {hudSmallFont, hudLargeFont}) setFontTextScale(font, scale);
+}
+
 bool setUpOverlay(IDirect3DDevice9* device) {
   if (!setUpBackEnds(device)) return false;
   overlayDevice = device;
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
 
-  addFonts(*io.Fonts);
+  scaleMenuFonts();
+  scaleHudFontsForSetUp();
+  addBakedFonts(*io.Fonts);
   io.Fonts->Build();
   io.FontDefault = io.Fonts->Fonts[defaultFont];
   io.IniFilename = nullptr;  // no window layout file is read or written
@@ -508,14 +518,6 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   applyOverlayStyle();
   isImGuiInitialized.store(true, std::memory_order_release);
   return true;
-}
-
-void scaleMenuFonts() {
-  RECT client = {};
-  GetClientRect(windowHandle, &client);
-  const float scale = fontScaleForWidth(client.right - client.left);
-  ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
-  for (int i : {defaultFont, titleMediumFont, titleBoldFont}) fonts[i]->Scale = scale;
 }
 
 LARGE_INTEGER lastFrameCounter = {};  // the performance counter at the last frame's begin
@@ -559,6 +561,13 @@ float fontScaleForWidth(LONG clientWidth) {
   return scale < 0.6f ? 0.6f : scale;
 }
 
+float hudScaleForClient(LONG clientWidth, LONG clientHeight) {
+  const float byWidth = static_cast<float>(clientWidth) * 0.00078125f;
+  const float byHeight = static_cast<float>(clientHeight) / 720.0f;
+  const float scale = byWidth < byHeight ? byWidth : byHeight;
+  return scale < 0.6f ? 0.6f : scale;
+}
+
 // [SECTION] Device extensions
 // ---------------------------------------------------------------------------
 
@@ -578,9 +587,12 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   }
 
   deliverQueuedMessages();
+  // A new atlas needs a new font texture, which the back end's new frame makes.
+  if (rebakeFontsWhenSettled(ImGui::GetIO().DeltaTime)) ImGui_ImplDX9_InvalidateDeviceObjects();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   ImGui_ImplDX9_NewFrame();
+  releaseAtlasColourCopy();
   beginPlatformFrame(counter, isMainWindowVisible.load());
   lastFrameCounter = counter;
   ImGui::NewFrame();

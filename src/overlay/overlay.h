@@ -39,6 +39,11 @@ void shutdownOverlay();
 void applyOverlayStyle();
 // The menu fonts' scale for a client width: width / 1920, at least 0.6.
 float fontScaleForWidth(LONG clientWidth);
+// The HUD's scale for a client size: it is drawn for 1280 x 720 and scaled
+// by whichever side is the shorter for that shape, at least 0.6.
+float hudScaleForClient(LONG clientWidth, LONG clientHeight);
+// The HUD fonts' text scale for a HUD scale.
+constexpr float hudFontScaleFor(float hudScale) { return 0.8f * hudScale; }
 
 // The overlay is set up and no shutdown is pending: it takes window input.
 bool overlayTakesInput();

@@ -3,6 +3,7 @@
 // keeps running, nothing is written into the records the game let go of, the
 // page says so (or the item draws nothing), and once the link is back the
 // item works on the game's records again.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +181,9 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
         cameras::setBrokenLink(c.camera);
         before = bytesOf(regions);
       });
+      // Whichever link is cut, the effects stop, and the game's code gets its
+      // own bytes back at once: button 10 no longer reaches it.
+      std::memcpy(before.back().data(), &camerapage::patchOff, sizeof camerapage::patchOff);
       if (pageOpen) {
         EXPECT_TRUE(simgame::waitUntil([&] { return textShown(c.redText); })) << where << ":\n" << frameText();
       }
@@ -210,13 +214,22 @@ TEST_F(CameraPageTest, ACutChainStopsTheEffectsWritingOnThePageAndBehindTheMenuA
         EXPECT_TRUE(simgame::waitUntil([&] { return drawn("Save Preset"); })) << where << ": no page";
         EXPECT_EQ(nameLine(), std::string("Camera Name: ") + cameras::startValues(cameraIndex()).title) << where;
       }
-      // The speed FOV follows the speed again: 180 km/h adds half of its
-      // scale of 20, 90 km/h a quarter.
+      // The speed FOV follows the speed again, on the camera's own FOV: 180
+      // km/h adds half of its scale of 20, 90 km/h a quarter. An extra taken
+      // for the camera's own value at the cut would show here.
       {
-        simgame::runBeforeNextFrame([] { setCarSpeed(50.0f); });
-        const float fast = cameras::current()->fieldOfView[0];
-        simgame::runBeforeNextFrame([] { setCarSpeed(25.0f); });
-        EXPECT_NEAR(fast - cameras::current()->fieldOfView[0], 5.0f, 1e-3f) << where << ": the speed FOV did not resume";
+        const float base = cameras::startValues(cameraIndex()).fieldOfView[0];
+        float fov = 0.0f;
+        const auto fovIs = [&](float expected) {
+          return simgame::waitUntil([&] {
+            fov = cameras::current()->fieldOfView[0];
+            return std::fabs(fov - expected) < 1e-3f;
+          });
+        };
+        setCarSpeed(50.0f);
+        EXPECT_TRUE(fovIs(base + 10.0f)) << where << ": FOV " << fov << " at 180 km/h, camera's own " << base;
+        setCarSpeed(25.0f);
+        EXPECT_TRUE(fovIs(base + 5.0f)) << where << ": FOV " << fov << " at 90 km/h, camera's own " << base;
       }
       joystick::setState(65535, 50000, 0x200);
       EXPECT_TRUE(simgame::waitUntil([] { return camerapage::patchBytes() == camerapage::patchOn; }))
@@ -390,8 +403,8 @@ TEST_F(LightingPageTest, ACutChainOrAMissingRecordShowsTheIssueWritesNothingAndT
       after = bytesOf(regions);
       daylight::clock().clockRate = 0;
     });
-    // With the clock there, its rows write it back: that is the clock's own
-    // object, still the game's.
+    // With the clock there, the game moves it on at its rate: that object
+    // is still the game's, and its region changes by the game's own hand.
     std::vector<Region> compared = regions;
     if (c.clockRowsShown) {
       compared.erase(compared.begin());
@@ -411,6 +424,42 @@ TEST_F(LightingPageTest, ACutChainOrAMissingRecordShowsTheIssueWritesNothingAndT
     EXPECT_EQ(lightingpage::lightingOf(lightingpage::gameRecord(daylight::startSet)).block[80 / 4], 321.0f)
         << c.link << ": the page does not edit the game's record again";
   }
+}
+
+// The chooser may offer an entry whose record the game has emptied: chosen,
+// it shows the issue and nothing of the record until the record is back, and
+// the chooser stays for another lighting.
+TEST_F(LightingPageTest, ChoosingALightingWhoseRecordTheGameEmptiedShowsTheIssueUntilItIsBack) {
+  openLightingPage();
+  stopClock();
+  const int emptied = otherSlot;
+  const int set = daylight::slots[emptied].set;
+  const auto chooseEmptied = [&] {
+    chooseLighting(lightingpage::keyName(daylight::slots[emptied].key));
+    EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(lightingIssue) != std::string::npos; }))
+        << frameText();
+    EXPECT_FALSE(drawn("##FogDistanceScale"));
+    EXPECT_FALSE(drawn("Set active"));
+    EXPECT_TRUE(lightingChooser()) << "no chooser beside the issue";
+  };
+  simgame::runOnGameThread([&] { daylight::setSlotEmpty(emptied, true); });
+  chooseEmptied();
+  expectGameRuns("an emptied lighting chosen");
+
+  // Another lighting chosen meanwhile is shown and edited as ever.
+  chooseLighting(lightingpage::keyName(daylight::slots[startSlot].key));
+  ASSERT_TRUE(simgame::waitUntil([&] { return drawn("##FogDistanceScale") && drawn("Set active"); }))
+      << "the other lighting is not shown";
+  setSlider("##FogDistanceScale", "123");
+  EXPECT_EQ(lightingpage::lightingOf(lightingpage::gameRecord(daylight::slots[startSlot].set)).block[80 / 4], 123.0f);
+  chooseEmptied();
+
+  simgame::runOnGameThread([&] { daylight::setSlotEmpty(emptied, false); });
+  ASSERT_TRUE(simgame::waitUntil([&] { return drawn("##FogDistanceScale") && drawn("Set active"); }))
+      << "the page did not come back";
+  setSlider("##FogDistanceScale", "321");
+  EXPECT_EQ(lightingpage::lightingOf(lightingpage::gameRecord(set)).block[80 / 4], 321.0f)
+      << "the page does not edit the chosen record";
 }
 
 TEST_F(LightingPageTest, ARecordMissingFromTheTableIsLeftAloneByOverrideAndRestore) {

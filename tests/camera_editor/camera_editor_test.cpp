@@ -160,7 +160,8 @@ TEST_F(CameraPageTest, ATypedCameraIndexIsTruncatedAndThePageFollowsTheNewRecord
     const char* typed;
     int index;
   };
-  const Case cases[] = {{"3.7", 3}, {"5.999", 5}, {"0.5", 0}, {"2", 2}};
+  // Typed beyond the slider's 0 to 6, the index is held to it.
+  const Case cases[] = {{"3.7", 3}, {"5.999", 5}, {"0.5", 0}, {"2", 2}, {"9", 6}, {"-1", 0}};
   float stiffness[cameras::cameraCount];
   for (int i = 0; i < cameras::cameraCount; ++i) stiffness[i] = cameras::startValues(i).springStiffness[0];
   for (const Case& c : cases) {
@@ -211,6 +212,9 @@ TEST_F(CameraPageTest, EachSliderWritesItsFieldAndCopyingFillsTheAdvancedCounter
       {"##CameraHeight_1", height, 1, "3.75", 3.75f},
       {"##CameraLateOffset", lateOffset, 0, "-45.5", -45.5f},
       {"##CameraLateOffset_1", lateOffset, 1, "60.125", 60.125f},
+      // Typed beyond the slider's range: held to it.
+      {"##CameraFOV", fov, 0, "200", 135.0f},
+      {"##CameraHeight_1", height, 1, "-5", 0.0f},
   };
   ChaseCameraRecord expected = cameras::startValues(0);
   for (const Case& c : cases) {
@@ -411,7 +415,7 @@ TEST_F(CameraPageTest, NitrousWideningIsSetForEachCameraAndFollowsItsSlider) {
       {"12.5", 4095, "NOS FOV Scale: 12.5"},
       {"0.1", 32, "NOS FOV Scale: 0.1"},
       {"-0.1", -32, "NOS FOV Scale: -0.1"},            // toward zero
-      {"1000", 32767, "NOS FOV Scale: 100.0"},         // typed beyond the slider: held to 16 bits
+      {"1000", 9828, "NOS FOV Scale: 30.0"},           // typed beyond the slider: held to its range
       {"-30", -9828, "NOS FOV Scale: -30.0"},
   };
   for (const Case& c : cases) {
@@ -428,9 +432,190 @@ TEST_F(CameraPageTest, NitrousWideningIsSetForEachCameraAndFollowsItsSlider) {
 }
 
 //-----------------------------------------------------------------------------
+// A session: cameras left and taken up again
+//-----------------------------------------------------------------------------
+
+class CameraSessionTest : public CameraPageTest {
+ public:
+  // Waits until the page shows camera `index` by its name.
+  bool pageShows(int index) {
+    return simgame::waitUntil([&] { return nameLine() == "Camera Name: " + nameOf(index); });
+  }
+  void switchTo(int index) {
+    selectCamera(index);
+    EXPECT_TRUE(pageShows(index)) << nameLine();
+  }
+  void typeIndex(int index) {
+    setSlider("##CameraIndex", std::to_string(index));
+    EXPECT_TRUE(pageShows(index)) << nameLine();
+  }
+  void dropRecord(bool dropped) {
+    simgame::runOnGameThread([dropped] {
+      cameras::setBrokenLink(dropped ? cameras::BrokenLink::camera : cameras::BrokenLink::none);
+    });
+    EXPECT_TRUE(simgame::waitUntil([&] { return textShown(cameraInfoMissing) == dropped && drawn("##CameraIndex"); }));
+  }
+};
+
+// How a player's session leaves camera 0 and comes back to it: the page ends
+// showing camera 0 again.
+struct Departure {
+  const char* name;
+  void (*leave)(CameraSessionTest& page);
+  void (*comeBack)(CameraSessionTest& page);
+};
+const Departure departures[] = {
+    {"another camera and back", [](CameraSessionTest& p) { p.switchTo(1); }, [](CameraSessionTest& p) { p.switchTo(0); }},
+    {"the record gone for a moment", [](CameraSessionTest& p) { p.dropRecord(true); },
+     [](CameraSessionTest& p) { p.dropRecord(false); }},
+    {"the index slider moved and back", [](CameraSessionTest& p) { p.typeIndex(1); },
+     [](CameraSessionTest& p) { p.typeIndex(0); }},
+};
+
+// The camera record as the game thread has it between two frames.
+ChaseCameraRecord cameraNow(int index) {
+  ChaseCameraRecord record;
+  simgame::runOnGameThread([&] { record = cameras::record(index); });
+  return record;
+}
+
+// With an effect on, a camera that is left and taken up again keeps its own
+// values as the base the effect adds to: the extra never becomes the
+// camera's own, and unticking the effect gives the camera's own values back.
+TEST_F(CameraSessionTest, AnEffectAddsToTheCamerasOwnValuesWheneverTheCameraIsTakenUpAgain) {
+  openPage();
+  setCarSpeed(100.0f);  // 360 km/h: the speed FOV adds its whole scale of 20
+  constexpr std::uint32_t halfUp = 32767 + 16384;
+  joystick::setState(halfUp, 32767, 0);
+  const ChaseCameraRecord own = cameras::startValues(0);
+  const float u = deflection(halfUp);
+  struct Effect {
+    const char* checkbox;
+    float fov, angle, lag;  // what the record holds while the effect runs
+  };
+  const Effect effects[] = {
+      {"Speed FOV", own.fieldOfView[0] + 20.0f, own.yawDegrees[0], own.followDistance[0]},
+      {"Controller View", own.fieldOfView[0], own.yawDegrees[0] + (5.0f - own.yawDegrees[0]) * u,
+       own.followDistance[0] + u * -own.followDistance[0]},
+  };
+  for (const Effect& e : effects) {
+    for (const Departure& d : departures) {
+      const std::string where = std::string(e.checkbox) + ", " + d.name;
+      ChaseCameraRecord now;
+      const auto effectRuns = [&] {
+        return simgame::waitUntil(
+            [&] {
+              now = cameraNow(0);
+              return std::fabs(now.fieldOfView[0] - e.fov) < tolerance && std::fabs(now.yawDegrees[0] - e.angle) < tolerance &&
+                     std::fabs(now.followDistance[0] - e.lag) < tolerance;
+            },
+            3000);
+      };
+      click(e.checkbox);
+      ASSERT_TRUE(effectRuns()) << where << ": FOV " << now.fieldOfView[0] << ", angle " << now.yawDegrees[0]
+                                << ", distance " << now.followDistance[0];
+      for (int round = 0; round < 2; ++round) {
+        d.leave(*this);
+        d.comeBack(*this);
+        EXPECT_TRUE(effectRuns()) << where << ", round " << round << ": FOV " << now.fieldOfView[0] << ", angle "
+                                  << now.yawDegrees[0] << ", distance " << now.followDistance[0];
+      }
+      click(e.checkbox);
+      now = cameraNow(0);
+      EXPECT_EQ(now.fieldOfView[0], own.fieldOfView[0]) << where << ": unticked";
+      EXPECT_EQ(now.yawDegrees[0], own.yawDegrees[0]) << where << ": unticked";
+      EXPECT_EQ(now.followDistance[0], own.followDistance[0]) << where << ": unticked";
+    }
+  }
+}
+
+// Button 10 held patches the game's code while the controller view follows
+// it; a camera that is left, however, takes its patch along.
+TEST_F(CameraSessionTest, LeavingACameraWithButton10HeldPutsTheGamesCodeBack) {
+  openPage();
+  click("Controller View");
+  joystick::setState(32767, 32767, 0x200);
+  ASSERT_TRUE(simgame::waitUntil([] { return patchBytes() == patchOn; }));
+  for (const Departure& d : departures) {
+    d.leave(*this);
+    EXPECT_TRUE(simgame::waitUntil([] { return patchBytes() == patchOff; }, 3000)) << d.name << ": still patched";
+    d.comeBack(*this);
+    EXPECT_TRUE(simgame::waitUntil([] { return patchBytes() == patchOn; }, 3000)) << d.name << ": not patched again";
+  }
+}
+
+TEST_F(CameraSessionTest, EditsAfterSavingStayWhenTheCameraIsLeftAndTakenUpAgain) {
+  openPage();
+  for (const Departure& d : departures) {
+    setSlider("##CameraDistance", "-10");
+    click("Save Preset");
+    setSlider("##CameraDistance", "-20");
+    d.leave(*this);
+    d.comeBack(*this);
+    EXPECT_EQ(cameraNow(0).followDistance[0], -20.0f) << d.name << ": the saved preset was applied again";
+    const std::optional<std::string> stored = camerapage::cameraPresetInFile(readSettingsFile(), nameOf(0));
+    ASSERT_TRUE(stored) << d.name;
+    EXPECT_EQ(camerapage::pairValue(*stored, "Lag", 0), -10.0f) << d.name;
+  }
+}
+
+// The game's flags are bytes: any value but 0 shows ticked, and a click sets
+// 0 or 1, never another value.
+TEST_F(CameraPageTest, AFlagByteOtherThanOneShowsTickedAndClicksSetItToZeroAndOne) {
+  openPage();
+  click("Advanced options");
+  struct Case {
+    const char* checkbox;
+    std::uint8_t& (*byte)();
+  };
+  const Case cases[] = {
+      {"Tilting", [] () -> std::uint8_t& { return cameras::record(0).rollsWithCar[0]; }},
+      {"TILTING[1]", [] () -> std::uint8_t& { return cameras::record(0).rollsWithCar[1]; }},
+      {"Selectable", [] () -> std::uint8_t& { return cameras::record(0).playerCanPick[0]; }},
+      {"SELECTABLE[1]", [] () -> std::uint8_t& { return cameras::record(0).playerCanPick[1]; }},
+  };
+  for (const Case& c : cases) {
+    simgame::runOnGameThread([&] { c.byte() = 2; });
+    EXPECT_TRUE(simgame::waitUntil([&] { return textShown(std::string("[x] ") + c.checkbox); })) << c.checkbox;
+    click(c.checkbox);
+    EXPECT_EQ(c.byte(), 0) << c.checkbox << ": the first click";
+    click(c.checkbox);
+    EXPECT_EQ(c.byte(), 1) << c.checkbox << ": the second click";
+  }
+}
+
+// Ctrl+click, typed digits, Escape: the value from before the edit, exactly,
+// and the digits never reached the game meanwhile.
+TEST_F(CameraPageTest, EscapeAfterTypingLeavesTheCamerasExactValue) {
+  openPage();
+  struct Case {
+    const char* slider;
+    float& (*field)();
+    float exact;
+  };
+  const Case cases[] = {
+      {"##CameraFOV", [] () -> float& { return cameras::record(0).fieldOfView[0]; }, 55.1234589f},
+      {"##CameraStiffness", [] () -> float& { return cameras::record(0).springStiffness[0]; }, 0.123456791f},
+  };
+  for (const Case& c : cases) {
+    simgame::runOnGameThread([&] { c.field() = c.exact; });
+    ctrlClick(c.slider);
+    typeText("0.75");
+    EXPECT_TRUE(simgame::waitUntil([&] { return textShown("0.75"); })) << c.slider << ": the typed text is not shown";
+    EXPECT_EQ(c.field(), c.exact) << c.slider << ": the typed digits reached the game";
+    pressKey(VK_ESCAPE);
+    EXPECT_TRUE(simgame::waitUntil([&] { return !textShown("0.75"); })) << c.slider << ": still typing";
+    EXPECT_EQ(c.field(), c.exact) << c.slider;
+  }
+}
+
+//-----------------------------------------------------------------------------
 // Presets
 //-----------------------------------------------------------------------------
 
+// What an active effect adds at the moment of saving is not the camera's
+// own: the values it drives are stored as their bases, so that the next run,
+// with the effect on again, starts where the player set them.
 TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   openPage();
   selectCamera(2);
@@ -465,13 +650,18 @@ TEST_F(CameraPageTest, SavePresetStoresTheGameValuesUnderTheCameraName) {
   EXPECT_EQ(camerapage::elementText(*stored, "NitrousFOVWidening"), "777");
   ChaseCameraRecord inGame;
   simgame::runOnGameThread([&] { inGame = camera(2); });
+  ChaseCameraRecord bases = inGame;
+  ChaseCameraRecord start = cameras::startValues(2);
+  for (const camerapage::Pair driven : {camerapage::angle, camerapage::lag, camerapage::fov})
+    pairOf(bases, driven)[0] = pairOf(start, driven)[0];
   for (int p = 0; p < camerapage::pairCount; ++p) {
     for (int i = 0; i < 2; ++i)
-      EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i), pairOf(inGame, camerapage::Pair(p))[i])
+      EXPECT_EQ(camerapage::pairValue(*stored, camerapage::pairElements[p], i), pairOf(bases, camerapage::Pair(p))[i])
           << camerapage::pairElements[p] << "[" << i << "]";
   }
-  EXPECT_EQ(camera(2).fieldOfView[0], cameras::startValues(2).fieldOfView[0] + 20.0f) << "no speed FOV offset";
-  EXPECT_NE(camera(2).yawDegrees[0], cameras::startValues(2).yawDegrees[0]) << "no controller view offset";
+  EXPECT_EQ(inGame.fieldOfView[0], cameras::startValues(2).fieldOfView[0] + 20.0f) << "no speed FOV offset";
+  EXPECT_NE(inGame.yawDegrees[0], cameras::startValues(2).yawDegrees[0]) << "no controller view offset";
+  EXPECT_NE(inGame.followDistance[0], cameras::startValues(2).followDistance[0]) << "no controller view offset";
   EXPECT_EQ(camerapage::pairValue(*stored, "FOV", 1), 99.5f);
   EXPECT_EQ(camerapage::elementText(camerapage::elementText(*stored, "Tilting"), "value0"),
             camera(2).rollsWithCar[0] ? "true" : "false");
@@ -562,6 +752,52 @@ TEST_F(CameraPageTest, ACameraNameTheFileCannotHoldIsReportedAndANullNameStoresN
   click("Save Preset");
   EXPECT_EQ(readSettingsFile(), file);
   EXPECT_TRUE(drawn("Save Preset")) << "the page stopped drawing";
+}
+
+const camerapage::StoredCamera farPreset = {
+    "FAR", false, false, 8.0f, 3333,
+    {{0.125f, 0.25f}, {-4.5f, -5.5f}, {-30.0f, -35.0f}, {50.0f, 55.0f}, {6.5f, 7.5f}, {2.0f, 3.0f}},
+    {false, true},
+    {true, false}};
+
+// A record at an address where another camera lived belongs to that new
+// camera: its stored preset applies, and the other camera's effects do not.
+TEST_F(CameraSessionTest, ARecordThatHoldsAnotherCameraStartsAfresh) {
+  openPage(camerapage::settingsWithCameras({nearPreset, farPreset}));
+  // Camera 2 is NEAR, whose preset switches the controller view on.
+  selectCamera(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: NEAR"; })) << nameLine();
+  ASSERT_TRUE(simgame::waitUntil([&] { return textShown("[x] Controller View"); }));
+  switchTo(0);
+  // The game puts FAR where NEAR was.
+  simgame::runOnGameThread([] { cameras::setTitle(2, "FAR"); });
+  selectCamera(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: FAR"; })) << nameLine();
+  EXPECT_TRUE(simgame::waitUntil([&] { return textShown("[ ] Controller View"); })) << "NEAR's controller view";
+  ChaseCameraRecord farCamera = cameraNow(2);
+  for (int p = 0; p < camerapage::pairCount; ++p)
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(pairOf(farCamera, camerapage::Pair(p))[i], farPreset.pairs[p][i])
+          << "FAR's preset: " << camerapage::pairElements[p] << "[" << i << "]";
+  EXPECT_EQ(nitrousWidening(), 3333);
+
+  // Camera 4 with the speed FOV on gives its record to a camera without a
+  // preset, with a FOV of its own.
+  switchTo(4);
+  setCarSpeed(100.0f);
+  click("Speed FOV");
+  const float ownFOV = cameras::startValues(4).fieldOfView[0];
+  ASSERT_TRUE(simgame::waitUntil([&] { return cameraNow(4).fieldOfView[0] == ownFOV + 20.0f; }));
+  switchTo(0);
+  simgame::runOnGameThread([] {
+    cameras::setTitle(4, "OTHER");
+    cameras::record(4).fieldOfView[0] = 66.0f;
+  });
+  selectCamera(4);
+  ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: OTHER"; })) << nameLine();
+  EXPECT_TRUE(simgame::waitUntil([&] { return textShown("[ ] Speed FOV"); })) << "the other camera's speed FOV";
+  EXPECT_EQ(cameraNow(4).fieldOfView[0], 66.0f);
+  EXPECT_EQ(nitrousWidening(), 1638) << "the other camera's widening";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The car configurator's page and its presets panel, played through the menu
 // in the simulated game: the car's memory, the tuning routines' recorded calls
 // and the settings file are what the player's clicks must change.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -116,6 +117,54 @@ TEST_F(CarPageTest, TheSlidersReachTheCarAndTheGameInOrder) {
   setSlider("OOMass", "0.002");
   EXPECT_EQ(car().inverseMass, 0.002f);
   EXPECT_EQ(car().mass, 1234.5f);
+}
+
+// A value typed with Ctrl+click stays within its slider's range; Escape ends
+// the typing with the exact value from before, and the typed digits never
+// reach the car meanwhile.
+TEST_F(CarPageTest, ATypedValueIsHeldToItsSlidersRangeAndEscapeKeepsTheValueBeforeIt) {
+  openPage();
+  enum class Ending { enter, escape };
+  struct Case {
+    const char* slider;
+    float simgame::memory::CarRecord::*field;
+    float before;
+    const char* typed;
+    Ending ending;
+    float after;
+  };
+  using Car = simgame::memory::CarRecord;
+  const Case cases[] = {
+      {"Mass", &Car::mass, 1500.0f, "0", Ending::enter, 0.1f},
+      {"Mass", &Car::mass, 1500.0f, "-50", Ending::enter, 0.1f},
+      {"Mass", &Car::mass, 1500.0f, "99999", Ending::enter, 3500.0f},
+      {"OOMass", &Car::inverseMass, 0.001f, "5", Ending::enter, 0.003f},
+      {"OOMass", &Car::inverseMass, 0.001f, "0", Ending::enter, 0.0001f},
+      {"Mass", &Car::mass, 1234.5677f, "99", Ending::escape, 1234.5677f},
+      {"OOMass", &Car::inverseMass, 0.0008103727f, "0.002", Ending::escape, 0.0008103727f},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.slider) + " typed " + c.typed;
+    simgame::runOnGameThread([&] { car().*c.field = c.before; });
+    ctrlClick(c.slider);
+    typeText(c.typed);
+    EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(c.typed) != std::string::npos; })) << what;
+    EXPECT_EQ(car().*c.field, c.before) << what << ": the digits reached the car while typing";
+    pressKey(c.ending == Ending::enter ? VK_RETURN : VK_ESCAPE);
+    // The slider shows its value again, in its own format.
+    char shown[32];
+    std::snprintf(shown, sizeof shown, c.field == &Car::mass ? "%.3f" : "%.6f", c.after);
+    EXPECT_TRUE(simgame::waitUntil([&] { return frameText().find(shown) != std::string::npos; })) << what;
+    EXPECT_EQ(car().*c.field, c.after) << what;
+  }
+
+  // The tuning sliders' values go to the game held to -10..10.
+  setSlider("Steering", "100");
+  setSlider("Turbo", "-1e9");
+  click("Apply");
+  const TuningApplyCall call = simgame::car::tuningApplyCalls().back();
+  EXPECT_EQ(call.tuning[0], 10.0f) << "Steering";
+  EXPECT_EQ(call.tuning[6], -10.0f) << "Turbo";
 }
 
 TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
@@ -267,7 +316,10 @@ TEST_F(CarPageTest, LoadSetsTheSlidersAndTheCarAndUpdateStoresThem) {
   EXPECT_EQ(carpage::elementValue(*other, "Mass"), drift.mass) << "Update changed another preset";
 }
 
-TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
+// After a deletion the values on the page are no remaining preset's: the
+// chooser shows the first one, and "Update" is offered only once the player
+// has loaded one.
+TEST_F(CarPageTest, DeletingSelectsTheFirstRemainingPresetAndLeavesNoneActiveUntilOneIsLoaded) {
   openPage(carpage::settingsWithPresets({alpha, beta, gamma}));
   choosePreset("Beta");
   click("Load");
@@ -277,8 +329,8 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
   struct Case {
     const char* chosen;  // null: delete what the chooser shows
     const char* deleted;
-    const char* nowActive;  // null: nothing left
-    float nowLoaded;        // the mass "Load" gives afterwards
+    const char* nowSelected;  // null: nothing left
+    float nowLoaded;          // the mass "Load" gives afterwards
   };
   const Case cases[] = {
       {"Gamma", "Gamma", "Alpha", alpha.mass},  // not the active one
@@ -293,10 +345,11 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
     const std::string file = readSettingsFile();
     EXPECT_FALSE(presetInFile(file, c.deleted)) << c.deleted << " is still stored";
     EXPECT_EQ(presetCount(file), remaining) << "after deleting " << c.deleted;
-    if (c.nowActive) {
-      EXPECT_TRUE(drawn(std::string("Update '") + c.nowActive + "'")) << "after deleting " << c.deleted;
+    EXPECT_FALSE(anyUpdateButton(items())) << "an active preset after deleting " << c.deleted;
+    if (c.nowSelected) {
       click("Load");
-      EXPECT_EQ(car().mass, c.nowLoaded) << "the chooser does not show " << c.nowActive;
+      EXPECT_EQ(car().mass, c.nowLoaded) << "the chooser does not show " << c.nowSelected;
+      EXPECT_TRUE(waitForItem(std::string("Update '") + c.nowSelected + "'")) << "after loading " << c.nowSelected;
     }
   }
   const std::vector<ProbeItem> last = items();
@@ -304,6 +357,32 @@ TEST_F(CarPageTest, DeletingMakesTheFirstRemainingPresetActiveUntilNoneIsLeft) {
   EXPECT_FALSE(chooser());
   EXPECT_FALSE(drawn("Load") || drawn("Delete")) << "an Actions line without presets";
   EXPECT_GT(redPixelsInPanel(), 20) << "no red \"None.\"";
+}
+
+TEST_F(CarPageTest, AfterDeletingTheLoadedPresetNoClickOverwritesAnotherWithItsValues) {
+  openPage();
+  setSlider("Mass", "1500");
+  createPreset("A");
+  setSlider("Mass", "800");
+  createPreset("B");
+  choosePreset("A");
+  click("Load");
+  ASSERT_EQ(car().mass, 1500.0f);
+  click("Delete");
+  // A's values are on the page, and B is what the chooser shows.
+  EXPECT_FALSE(anyUpdateButton(items())) << "Update is offered for a preset whose values are not on the page";
+  EXPECT_FALSE(presetInFile(readSettingsFile(), "A"));
+  const std::optional<std::string> b = presetInFile(readSettingsFile(), "B");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(carpage::elementValue(*b, "Mass"), 800.0f);
+
+  // Loading B makes it active again, and Update then stores the page's values.
+  click("Load");
+  ASSERT_TRUE(waitForItem("Update 'B'"));
+  EXPECT_EQ(car().mass, 800.0f);
+  setSlider("Mass", "900");
+  click("Update 'B'");
+  EXPECT_EQ(carpage::elementValue(*presetInFile(readSettingsFile(), "B"), "Mass"), 900.0f);
 }
 
 //-----------------------------------------------------------------------------

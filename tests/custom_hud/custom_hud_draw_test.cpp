@@ -77,6 +77,9 @@ TEST_P(HudScale, RadiusAndFontsFollowTheClientWidth) {
   const ProbeState s = state();
   EXPECT_FLOAT_EQ(s.fontScales[3], 0.8f * c.hudScale);
   EXPECT_FLOAT_EQ(s.fontScales[4], 0.8f * c.hudScale);
+  // The atlas holds the HUD's faces at the size they are drawn at.
+  EXPECT_NEAR(s.fontBakedSizes[3], 22.0f * 0.8f * c.hudScale, 0.01f);
+  EXPECT_NEAR(s.fontBakedSizes[4], 100.0f * 0.8f * c.hudScale, 0.01f);
 
   const float R = c.radius;
   const Point C = gaugeCentre(R);
@@ -105,7 +108,8 @@ TEST_P(HudScale, RadiusAndFontsFollowTheClientWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, HudScale,
-                         ::testing::Values(ScaleCase{1280, 1.0f, 90.0f}, ScaleCase{700, 0.6f, 54.0f}),
+                         ::testing::Values(ScaleCase{1280, 1.0f, 90.0f}, ScaleCase{700, 0.6f, 54.0f},
+                                           ScaleCase{1920, 1.0f, 90.0f}),  // 1920 x 720: the height bounds it
                          [](const ::testing::TestParamInfo<ScaleCase>& info) {
                            return "ClientWidth" + std::to_string(info.param.clientWidth);
                          });

@@ -119,6 +119,35 @@ class HudPageTest : public HudTest {
     click("Save");
   }
 
+  // The field `component` ("##X" red .. "##W" alpha) of the colour editor
+  // `editor`, which draws it in the ID scope of its label.
+  std::optional<ProbeItem> componentOf(const std::string& editor, const char* component) {
+    const std::optional<ProbeItem> enabled = findItem("Enabled", mainWindow);
+    if (!enabled) return std::nullopt;
+    HMODULE addOn = GetModuleHandleA("VellmarEd.asi");
+    const auto hash = reinterpret_cast<ProbeHashFunction>(reinterpret_cast<void*>(GetProcAddress(addOn, probeHashExport)));
+    const std::uint32_t id = hash(component, hash(editor.c_str(), enabled->scopeId));
+    for (const ProbeItem& item : items())
+      if (item.id == id) return item;
+    return std::nullopt;
+  }
+
+  // Opens the presets chooser and clicks `name` in its list.
+  void choosePreset(const std::string& name) {
+    std::optional<ProbeItem> combo;
+    for (const ProbeItem& item : items())
+      if (item.label[0] == 0 && std::string(item.window).find("/##Presets_") != std::string::npos) combo = item;
+    ASSERT_TRUE(combo) << "the chooser is not drawn";
+    clickAt(*combo);
+    click(name);
+  }
+
+  bool anyUpdateButton() {
+    for (const ProbeItem& item : items())
+      if (std::string(item.label).rfind("Update '", 0) == 0) return true;
+    return false;
+  }
+
   // The pixel at a fraction of an item's width, on its middle line.
   Rgba pixelIn(const ProbeItem& item, float fraction) {
     const std::string path = workingDirectory + "\\menu.png";
@@ -259,6 +288,72 @@ DWORD runRestartedGame(const std::string& folder) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return exitCode;
+}
+
+// A component typed beyond 0..255 is held to it, the other components keep
+// their exact values; Escape ends the typing with the colour from before,
+// which the HUD kept all along.
+TEST_F(HudPageTest, ATypedColourIsHeldToItsRangeAndEscapeKeepsTheColourBeforeIt) {
+  openPage();
+  enableHud();
+  const float exact[4] = {0.1234567f, 0.5f, 0.2512345f, 0.75f};
+  enum class Ending { enter, escape };
+  struct Case {
+    const char* component;
+    int index;
+    const char* typed;
+    Ending ending;
+    float after;
+  };
+  const Case cases[] = {
+      {"##X", 0, "301", Ending::enter, 1.0f},
+      {"##Y", 1, "-5", Ending::enter, 0.0f},
+      {"##Z", 2, "-7", Ending::escape, exact[2]},
+  };
+  const std::string editor = "RPMGauge_Needle_Foreground_Color";
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.component) + " typed " + c.typed;
+    ProbeHud colours = hud();
+    std::copy(exact, exact + 4, colours.colours[needle]);
+    setHud(colours);
+    const std::optional<ProbeItem> field = componentOf(editor, c.component);
+    ASSERT_TRUE(field) << what << ": no such field";
+    ctrlClickAt(*field);
+    typeText(c.typed);
+    EXPECT_EQ(hud().colours[needle][c.index], exact[c.index]) << what << ": the digits reached the HUD while typing";
+    pressKey(c.ending == Ending::enter ? VK_RETURN : VK_ESCAPE);
+    const ProbeHud after = hud();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(after.colours[needle][i], i == c.index ? c.after : exact[i]) << what << ": component " << i;
+  }
+}
+
+// After deleting the loaded preset its colours stay on the page, so no
+// Update is offered until the player loads one.
+TEST_F(HudPageTest, AfterDeletingTheLoadedPresetNoClickOverwritesAnotherWithItsColours) {
+  openPage();
+  enableHud();
+  ProbeHud colours = hud();
+  setColour(colours, needle, {10, 20, 30, 255});
+  setHud(colours);
+  createPreset("A");
+  setColour(colours, needle, {40, 50, 60, 255});
+  setHud(colours);
+  createPreset("B");
+  const std::string storedB = hudPresetInFile(readSettingsFile(), "B");
+  ASSERT_FALSE(storedB.empty());
+  choosePreset("A");
+  click("Load");
+  ASSERT_TRUE(waitForItem("Update 'A'"));
+  click("Delete");
+  EXPECT_FALSE(anyUpdateButton()) << "Update is offered for a preset whose colours are not on the page";
+  EXPECT_TRUE(hudPresetInFile(readSettingsFile(), "A").empty());
+  EXPECT_EQ(hudPresetInFile(readSettingsFile(), "B"), storedB);
+
+  click("Load");
+  EXPECT_TRUE(waitForItem("Update 'B'")) << "B, the first remaining preset, is not the one the chooser shows";
+  std::string difference;
+  EXPECT_TRUE(sameHud(hud(), colours, difference)) << "not B's colours: " << difference;
 }
 
 TEST_F(HudPageTest, CreatingUnderTheActiveNameReplacesItAndThePresetSurvivesARestart) {

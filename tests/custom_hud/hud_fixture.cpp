@@ -208,23 +208,25 @@ std::optional<std::vector<ProbeVertex>> HudTest::lastHudVertices() {
   return vertices;
 }
 
-void HudTest::moveHudWindow(float x, float y) {
-  const std::optional<ProbeItem> window = waitForItem("#WINDOW", 10000, "##HUD");
-  ASSERT_TRUE(window) << "no \"##HUD\" window";
-  // The padding at the window's corner holds no item.
-  const float fromX = window->minX + 3, fromY = window->minY + 3;
+void HudTest::moveHudWindow(float x, float y) { moveWindow("##HUD", x, y); }
+
+void HudTest::moveWindow(const std::string& name, float x, float y, float grabX, float grabY) {
+  const std::optional<ProbeItem> window = waitForItem("#WINDOW", 10000, name);
+  ASSERT_TRUE(window) << "no \"" << name << "\" window";
+  const float fromX = window->minX + grabX, fromY = window->minY + grabY;
+  const float toX = x + grabX, toY = y + grabY;
   moveMouseTo(fromX, fromY);
   ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(fromX), int(fromY))}}));
   // The overlay takes the pointer from the window's mouse moves.
-  for (int step = 1; step <= 4; ++step)
-    moveMouseTo(fromX + (x + 3 - fromX) * step / 4, fromY + (y + 3 - fromY) * step / 4);
-  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, MAKELPARAM(int(x + 3), int(y + 3))}}));
+  for (int step = 1; step <= 4; ++step) moveMouseTo(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, MAKELPARAM(int(toX), int(toY))}}));
   std::optional<ProbeItem> moved;
   simgame::waitUntil([&] {
-    moved = findItem("#WINDOW", "##HUD");
+    moved = findItem("#WINDOW", name);
     return moved && std::fabs(moved->minX - x) < 2 && std::fabs(moved->minY - y) < 2;
   });
-  ASSERT_TRUE(moved && std::fabs(moved->minX - x) < 2 && std::fabs(moved->minY - y) < 2) << "the HUD did not move";
+  ASSERT_TRUE(moved && std::fabs(moved->minX - x) < 2 && std::fabs(moved->minY - y) < 2)
+      << "\"" << name << "\" did not move";
 }
 
 Point HudTest::contentOrigin() {

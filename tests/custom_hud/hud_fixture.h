@@ -85,6 +85,9 @@ class HudTest : public e2e::GameTest {
 
   // Drags the "##HUD" window by its top left corner to (x, y).
   void moveHudWindow(float x, float y);
+  // Drags `window` by the point (grabX, grabY) from its top left corner, a
+  // point that holds no item, until its top left is at (x, y).
+  void moveWindow(const std::string& window, float x, float y, float grabX = 3, float grabY = 3);
 
   // The "##HUD" window's vertices two frames from now, or nothing when that
   // frame began no such window.

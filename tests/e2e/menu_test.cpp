@@ -1,5 +1,6 @@
 // The main window and the user guide over the running game, the Insert key,
 // the font scale, and the overlay across device resets and WM_QUIT.
+#include <cmath>
 #include <string>
 
 #include <d3d9.h>
@@ -50,6 +51,11 @@ TEST_F(GameTest, LaterRunsShowOnlyTheMainWindow) {
 TEST_F(GameTest, TheGuidesCloseButtonHidesItForTheRun) {
   startGame();
   waitForAddOn();
+  // The guide first shows once the menu has its size, beside it.
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    const auto guide = findItem("#WINDOW", userGuide), menu = findItem("#WINDOW", mainWindow);
+    return guide && menu && guide->minX >= menu->maxX;
+  })) << "the guide is not beside the menu";
   click("#CLOSE", userGuide);
   EXPECT_FALSE(state().showUserGuide);
   EXPECT_FALSE(windowDrawn(userGuide));
@@ -99,6 +105,7 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
   };
   const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {3840, 2.0f}};
   HWND window = simgame::window();
+  const ProbeState atStart = state();
   for (const Case& c : cases) {
     simgame::runOnGameThread([&] {
       RECT frame = {0, 0, c.width, 600};
@@ -112,7 +119,17 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
     ProbeState s = {};
     EXPECT_TRUE(simgame::waitUntil([&] { return (s = state()).fontScales[0] == c.scale; })) << c.width;
     for (int font = 0; font < 3; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], c.scale) << c.width << ", font " << font;
-    for (int font = 3; font < 5; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], 1.0f) << c.width << ", HUD font " << font;
+    for (int font = 3; font < 5; ++font)
+      EXPECT_FLOAT_EQ(s.fontScales[font], atStart.fontScales[font]) << c.width << ", HUD font " << font;
+    // Once the size has settled, the atlas holds the menu fonts at the size
+    // they are drawn at.
+    const float tableSizes[3] = {21.0f, 64.0f, 64.0f};
+    EXPECT_TRUE(simgame::waitUntil([&] {
+      const ProbeState now = state();
+      for (int font = 0; font < 3; ++font)
+        if (std::fabs(now.fontBakedSizes[font] - tableSizes[font] * c.scale) > 0.01f) return false;
+      return true;
+    })) << c.width << ": the fonts are not baked for the scale";
   }
 }
 

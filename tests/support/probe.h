@@ -26,12 +26,13 @@ struct ProbeState {
   int menuItemCount;
   void* imguiIO;               // the add-on's pointer
   void* contextIO;             // the current context's IO block
-  float fontScales[5];
+  float fontScales[5];          // each font's text scale: its drawn size over its size in the font table
   bool keysDown[256];          // the current context's keys held, by virtual key
   void* callbacks[8];          // gameWindowHandler, overlayInputHandler, onFrameBegin, onFrameEnd,
                                // onBeforeReset, onAfterReset, keyboardStateFilter, mouseStateFilter
   float mousePos[2];           // the pointer the last frame took, client coordinates; -FLT_MAX: none
   bool wantCaptureMouse;       // the last frame's capture flag
+  float fontBakedSizes[5];     // the pixel size each font is rasterised at in the atlas
 };
 
 // Besides the widgets, every window drawn in the frame is one item labelled

@@ -9,6 +9,7 @@
 #include "hud/custom_hud.h"
 #include "imgui_internal.h"
 #include "menu/main_menu.h"
+#include "overlay/font_scale.h"
 #include "overlay/overlay.h"
 #include "probe.h"
 #include "startup/globals.h"
@@ -196,7 +197,10 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
   if (ImGuiContext* context = ImGui::GetCurrentContext()) {
     state->contextIO = &context->IO;
     state->mouseDrawCursor = context->IO.MouseDrawCursor;
-    for (int i = 0; i < 5 && i < context->IO.Fonts->Fonts.Size; ++i) state->fontScales[i] = context->IO.Fonts->Fonts[i]->Scale;
+    for (int i = 0; i < 5 && i < context->IO.Fonts->Fonts.Size; ++i) {
+      state->fontScales[i] = fontTextScale(i);
+      state->fontBakedSizes[i] = context->IO.Fonts->Fonts[i]->FontSize;
+    }
     for (int key = 0; key < 256; ++key) state->keysDown[key] = context->IO.KeysDown[key];
     state->mousePos[0] = context->IO.MousePos.x;
     state->mousePos[1] = context->IO.MousePos.y;

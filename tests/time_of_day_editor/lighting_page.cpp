@@ -211,6 +211,13 @@ void LightingPageTest::openLightingPage(const std::optional<std::string>& settin
   ASSERT_TRUE(waitForItem("##ToDValue")) << "the page did not open";
 }
 
+void LightingPageTest::startWorld(simgame::Options options) {
+  options.pluginFolder = e2e::pluginFolder("test");
+  startGame(options, e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Car Configurator")) << "the first item waits for the world too";
+}
+
 std::optional<ProbeItem> LightingPageTest::lightingChooser() {
   for (const ProbeItem& item : items()) {
     if (item.id != 0 && item.label[0] == 0 && std::strcmp(item.window, "##VellmarEd_Main") == 0) return item;

@@ -74,6 +74,9 @@ class LightingPageTest : public carpage::CarPageTest {
   // Starts the game (with `settings`, or a plain later-run file) and opens
   // the page.
   void openLightingPage(const std::optional<std::string>& settings = std::nullopt);
+  // Starts the game as `options` say, with the test build of the add-on and
+  // a plain later-run file, and waits until the menu lists its first item.
+  void startWorld(simgame::Options options);
 
   // The record chooser's combo box (the page's one unlabelled widget).
   std::optional<ProbeItem> lightingChooser();

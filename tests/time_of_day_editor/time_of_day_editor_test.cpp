@@ -104,11 +104,9 @@ TEST_F(LightingPageTest, TheGameKeepsItsLightingTableBehindTheClockAndRunsTheClo
 
 TEST_F(LightingPageTest, TheItemWaitsForTheWorldWhileTheOthersWork) {
   simgame::Options options;
-  options.pluginFolder = e2e::pluginFolder("test");
   options.worldLoadDelayMs = 3000;
-  startGame(options, e2e::settingsDocument(false));
-  waitForAddOn();
-  ASSERT_TRUE(waitForItem("Car Configurator")) << "the first item waits for the world too";
+  startWorld(options);
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(daylight::worldLoaded()) << "the world loaded before its delay";
   EXPECT_FALSE(drawn(pageButton)) << "a button before the game's data exists";
   simgame::car::startRace();
@@ -122,13 +120,31 @@ TEST_F(LightingPageTest, TheItemWaitsForTheWorldWhileTheOthersWork) {
   EXPECT_TRUE(waitForItem("Set active")) << "the page has no record";
 }
 
+// The table may be read while the game still writes it: a table whose end
+// slot is not there yet is not read past its last slot, and the item sets
+// itself up once the end is written.
+TEST_F(LightingPageTest, ATableWithoutItsEndIsNotReadPastAndTheItemWaitsForIt) {
+  simgame::Options options;
+  options.lightingTableWithoutEnd = true;
+  startWorld(options);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(daylight::worldLoaded());
+  EXPECT_FALSE(simgame::waitUntil([&] { return drawn(pageButton); }, 2000)) << "set up from a table without its end";
+  const std::uint64_t frames = simgame::frameCount();
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() > frames; })) << "the game stopped";
+
+  simgame::runOnGameThread([] { daylight::writeTableEnd(); });
+  ASSERT_TRUE(waitForItem(pageButton, 5000)) << "no button once the table has its end";
+  click(pageButton);
+  ASSERT_TRUE(waitForItem("Set active"));
+  EXPECT_EQ(chooserNames(), namedSlots());
+}
+
 TEST_F(LightingPageTest, WithoutAWorldTheGameRunsOnAndTheItemNeverShows) {
   simgame::Options options;
-  options.pluginFolder = e2e::pluginFolder("test");
   options.worldNeverLoads = true;
-  startGame(options, e2e::settingsDocument(false));
-  waitForAddOn();
-  ASSERT_TRUE(waitForItem("Car Configurator"));
+  startWorld(options);
+  if (HasFatalFailure()) return;
   const std::uint64_t frames = simgame::frameCount();
   EXPECT_TRUE(simgame::waitUntil([&] { return simgame::frameCount() >= frames + 200; }, 30000)) << "the game stopped";
   EXPECT_TRUE(simgame::running());
@@ -205,9 +221,13 @@ TEST_F(LightingPageTest, TheClockRowsWriteTheTimeOfDayObject) {
   const Case cases[] = {
       {"##ToDSpeedMult", "2.7", rate, 2.0f},  // truncated toward zero
       {"##ToDSpeedMult", "-2.7", rate, -2.0f},
+      {"##ToDSpeedMult", "3e9", rate, 100.0f},  // typed beyond the slider: held to it
+      {"##ToDSpeedMult", "-3e9", rate, -100.0f},
       {"##ToDSpeedMult", "0", rate, 0.0f},  // the clock stands still for the rows below
+      {"##ToDValue", "2", [](const DayClock& c) { return c.dayFraction; }, 0.95f},
       {"##ToDValue", "0.25", [](const DayClock& c) { return c.dayFraction; }, 0.25f},
       {"##SkySpeedMult", "12.5", [](const DayClock& c) { return c.skyAnimationRate; }, 12.5f},
+      {"##SunOrbitXAxis", "400", pitch, 6.2831855f},  // 360 degrees by the two factors
       {"##SunOrbitXAxis", "90", pitch, 1.5707964f},
       {"##SunOrbitYAxis", "-45", [](const DayClock& c) { return c.sunYaw; }, -0.78539819f},
   };
@@ -217,12 +237,68 @@ TEST_F(LightingPageTest, TheClockRowsWriteTheTimeOfDayObject) {
     simgame::runOnGameThread([&] { stored = c.stored(daylight::clock()); });
     EXPECT_EQ(stored, c.expected) << c.widget << " typed " << c.typed;
   }
-  // The page writes the angles back on every draw: 1.5707964 shows as 90 and
-  // so stays what it is.
+  // Drawn on, the page leaves the angle the player set as it is: 1.5707964
+  // shows as 90 and stays what it is.
   e2e::letFramesRun(20);
   float after = 0.0f;
   simgame::runOnGameThread([&] { after = pitch(daylight::clock()); });
   EXPECT_EQ(after, 1.5707964f);
+
+  // The game's own values reach the game unchanged however the rows show
+  // them: a rate beyond a float's whole numbers, an angle whose trip through
+  // degrees would land one step away.
+  simgame::runOnGameThread([] {
+    daylight::clock().clockRate = 16777217;
+    daylight::clock().sunYaw = 0.6f;
+  });
+  const bool rewritten = simgame::waitUntil(
+      [] { return daylight::clock().clockRate != 16777217 || daylight::clock().sunYaw != 0.6f; }, 1500);
+  EXPECT_FALSE(rewritten) << "rate " << daylight::clock().clockRate << ", Y-axis orbit " << daylight::clock().sunYaw;
+}
+
+// The values block of the record the page shows at start.
+simgame::memory::LightingValues& shownValues() { return *daylight::set(daylight::startSet).values; }
+
+// Typed values beyond a row's range are held to it; Escape ends the typing
+// with the exact value from before, and the typed digits never reach the
+// game meanwhile.
+TEST_F(LightingPageTest, TypedValuesAreHeldToTheirRangesAndEscapeKeepsTheValueBeforeTyping) {
+  openLightingPage();
+  stopClock();
+  enum class Ending { enter, escape };
+  struct Case {
+    const char* widget;
+    const char* typed;
+    Ending ending;
+    float& (*field)();
+    float before, after;
+  };
+  const Case cases[] = {
+      {"##EnvSkyBrightness", "51.5", Ending::enter, []() -> float& { return shownValues().skyBrightness; }, 1.0f, 10.0f},
+      {"##FogDistanceScale", "5432.5", Ending::enter, []() -> float& { return shownValues().fogDistance; }, 300.0f, 1000.0f},
+      {"##CarSpecScale", "-3.25", Ending::enter, []() -> float& { return shownValues().carSheen; }, 1.0f, 0.0f},
+      {"##FogInLightScatter", "512.5", Ending::enter, []() -> float& { return daylight::set(daylight::startSet).inLightScatter; }, 1.0f, 100.0f},
+      {"##X", "301", Ending::enter, []() -> float& { return shownValues().specular[0]; }, 0.5f, 1.0f},
+      {"##ToDValue", "0.875", Ending::escape, []() -> float& { return daylight::clock().dayFraction; }, 0.123456f, 0.123456f},
+      {"##SunOrbitXAxis", "11.5", Ending::escape, []() -> float& { return daylight::clock().sunPitch; }, 0.5f, 0.5f},
+      {"##FogDistanceScale", "7.125", Ending::escape, []() -> float& { return shownValues().fogDistance; }, 321.123456f, 321.123456f},
+      {"##X", "17", Ending::escape, []() -> float& { return shownValues().specular[0]; }, 0.1234567f, 0.1234567f},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.widget) + " typed " + c.typed;
+    simgame::runOnGameThread([&] { c.field() = c.before; });
+    ctrlClick(c.widget);
+    typeText(c.typed);
+    const auto typedShown = [&] { return frameText().find(c.typed) != std::string::npos; };
+    EXPECT_TRUE(simgame::waitUntil(typedShown)) << what;
+    float now = 0.0f;
+    simgame::runOnGameThread([&] { now = c.field(); });
+    EXPECT_EQ(now, c.before) << what << ": the digits reached the game while typing";
+    pressKey(c.ending == Ending::enter ? VK_RETURN : VK_ESCAPE);
+    EXPECT_TRUE(simgame::waitUntil([&] { return !typedShown(); })) << what << ": still typing";
+    simgame::runOnGameThread([&] { now = c.field(); });
+    EXPECT_EQ(now, c.after) << what;
+  }
 }
 
 //-----------------------------------------------------------------------------

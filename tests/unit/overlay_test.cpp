@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "imgui.h"
+#include "overlay/font_scale.h"
 #include "overlay/overlay.h"
 
 namespace {
@@ -11,6 +15,103 @@ TEST(FontScaleTest, FollowsTheClientWidthWithALowerLimit) {
   };
   const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {1152, 0.6f}, {1153, 0.6005208f}, {3840, 2.0f}};
   for (const Case& c : cases) EXPECT_FLOAT_EQ(fontScaleForWidth(c.width), c.scale) << "width " << c.width;
+}
+
+// Width / 1280 on every 16:9 display; on wider ones the height bounds it.
+TEST(HudScaleTest, IsTheSmallerOfWidthAndHeightOverTheHudsOwnSizeWithALowerLimit) {
+  struct Case {
+    LONG width, height;
+    float scale;
+  };
+  const Case cases[] = {
+      {1280, 720, 1.0f},   {1920, 1080, 1.5f}, {2560, 1440, 2.0f}, {3840, 2160, 3.0f},
+      {3440, 1440, 2.0f},  {5120, 1440, 2.0f}, {1920, 720, 1.0f},  {800, 600, 0.625f},
+      {1024, 768, 0.8f},   {700, 720, 0.6f},   {1280, 300, 0.6f},  {0, 0, 0.6f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(hudScaleForClient(c.width, c.height), c.scale) << c.width << " x " << c.height;
+}
+
+// The atlas is baked anew only once the text scales have held still for a
+// quarter of a second: a window dragged through many sizes bakes once, at the
+// size it stops at.
+class FontBakeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImGui::CreateContext();
+    setAllScales(1.0f);
+    addBakedFonts(*ImGui::GetIO().Fonts);
+    ImGui::GetIO().Fonts->Build();
+  }
+  void TearDown() override { ImGui::DestroyContext(); }
+
+  static void setAllScales(float scale) {
+    for (int font = 0; font < 5; ++font) setFontTextScale(font, scale);
+  }
+  // Frames of `seconds` each at `scale`; how many of them baked the atlas.
+  static int framesAt(float scale, int frames, float seconds) {
+    int bakes = 0;
+    for (int i = 0; i < frames; ++i) {
+      setAllScales(scale);
+      if (rebakeFontsWhenSettled(seconds)) ++bakes;
+    }
+    return bakes;
+  }
+};
+
+TEST_F(FontBakeTest, ADragBakesOnceAtTheSizeItStopsAt) {
+  ImGuiIO& io = ImGui::GetIO();
+  EXPECT_EQ(framesAt(1.0f, 30, 0.1f), 0) << "nothing changed";
+
+  // Every frame of the drag asks for another size, up to 1.6 (3072 wide).
+  int bakes = 0;
+  float scale = 1.0f;
+  for (int frame = 0; frame < 30; ++frame) bakes += framesAt(scale += 0.02f, 1, 0.1f);
+  EXPECT_EQ(bakes, 0) << "baked during the drag";
+  EXPECT_FLOAT_EQ(fontBakedPixelSize(defaultFont), 21.0f);
+  // Meanwhile the fonts are drawn at the asked size from the old bake.
+  EXPECT_FLOAT_EQ(io.Fonts->Fonts[defaultFont]->Scale, scale);
+
+  // Two frames (0.2 s) at the last size are not yet enough; the third is.
+  EXPECT_EQ(framesAt(scale, 2, 0.1f), 0);
+  EXPECT_EQ(framesAt(scale, 1, 0.1f), 1);
+  EXPECT_EQ(framesAt(scale, 20, 0.1f), 0) << "baked again for the same size";
+
+  const float tableSizes[5] = {21.0f, 64.0f, 64.0f, 22.0f, 100.0f};
+  for (int font = 0; font < 5; ++font) {
+    EXPECT_FLOAT_EQ(fontBakedPixelSize(font), scale * tableSizes[font]) << "font " << font;
+    EXPECT_FLOAT_EQ(io.Fonts->Fonts[font]->FontSize, scale * tableSizes[font]) << "font " << font;
+    // The text's drawn size is the same as before the bake.
+    EXPECT_FLOAT_EQ(io.Fonts->Fonts[font]->FontSize * io.Fonts->Fonts[font]->Scale, scale * tableSizes[font]);
+  }
+  EXPECT_EQ(io.FontDefault, io.Fonts->Fonts[defaultFont]);
+  EXPECT_TRUE(io.Fonts->IsBuilt());
+}
+
+// Past a 3840 x 2160 display the atlas stays baked for that display (4096 x
+// 4096 pixels) and the fonts are drawn scaled up from it.
+TEST_F(FontBakeTest, LargerDisplaysDrawFromTheBakeOfA4kDisplay) {
+  ImGuiIO& io = ImGui::GetIO();
+  const float largestBakes[5] = {2.0f * 21.0f, 2.0f * 64.0f, 2.0f * 64.0f, 2.4f * 22.0f, 2.4f * 100.0f};
+  const float tableSizes[5] = {21.0f, 64.0f, 64.0f, 22.0f, 100.0f};
+  for (float scale : {4.0f, 3.0f}) {
+    EXPECT_EQ(framesAt(scale, 10, 0.1f), scale == 4.0f ? 1 : 0) << scale << ": one bake for the largest size";
+    for (int font = 0; font < 5; ++font) {
+      EXPECT_FLOAT_EQ(io.Fonts->Fonts[font]->FontSize, largestBakes[font]) << scale << ", font " << font;
+      EXPECT_FLOAT_EQ(io.Fonts->Fonts[font]->FontSize * io.Fonts->Fonts[font]->Scale, scale * tableSizes[font])
+          << scale << ", font " << font;
+    }
+    EXPECT_LE(io.Fonts->TexWidth, 4096) << scale;
+    EXPECT_LE(io.Fonts->TexHeight, 4096) << scale;
+  }
+}
+
+TEST_F(FontBakeTest, ScalesThatAreNoPositiveNumbersAreIgnored) {
+  for (float scale : {0.0f, -1.0f, NAN, INFINITY}) {
+    setFontTextScale(defaultFont, scale);
+    EXPECT_FLOAT_EQ(fontTextScale(defaultFont), 1.0f) << scale;
+  }
+  EXPECT_EQ(framesAt(1.0f, 10, 0.1f), 0);
 }
 
 }  // namespace
