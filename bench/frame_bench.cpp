@@ -419,16 +419,20 @@ int main(int argc, char** argv) {
               1.0, " x", "no editor page");
   // The HUD's own part of the widget library's CPU time: what the HUD adds to
   // the hidden menu's frame, beside what the demo window adds to the empty
-  // one; standing still and driving.
+  // one. The target is the standing car's, the same picture every frame;
+  // while the car drives, the needle, the digits and the ranges' arcs change
+  // every frame and are drawn anew, so that figure is shown beside it.
   const double demoOwnCpu = median(demo.measured.imguiMicroseconds) - median(empty.measured.imguiMicroseconds);
-  for (const State* hud : {&hudOn, &hudDriving}) {
-    const bool measured = hud->skipped.empty() && demoOwnCpu > 0;
-    const double hudOwnCpu = median(hud->measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds);
-    printTarget(hud == &hudOn ? "ImGui CPU part, HUD on over menu hidden / demo over empty"
-                              : "ImGui CPU part, HUD driving over menu hidden / demo over empty",
-                measured, measured ? hudOwnCpu / demoOwnCpu : 0, 0.5, " x",
-                hud->skipped.empty() ? "the demo window adds no CPU time" : hud->skipped);
-  }
+  const auto hudOwnCpuShare = [&](const State& hud) {
+    return (median(hud.measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds)) / demoOwnCpu;
+  };
+  const bool hudCpuMeasured = hudMeasured && demoOwnCpu > 0;
+  printTarget("ImGui CPU part, HUD on over menu hidden / demo over empty", hudCpuMeasured,
+              hudCpuMeasured ? hudOwnCpuShare(hudOn) : 0, 0.5, " x",
+              hudMeasured ? "the demo window adds no CPU time" : hudOn.skipped);
+  if (hudDriving.skipped.empty() && demoOwnCpu > 0)
+    std::printf("  %-58s %8.3f  (no target: the drawing changes every frame)\n",
+                "ImGui CPU part, HUD driving over menu hidden / demo over empty", hudOwnCpuShare(hudDriving));
   const State& allocationState = hudMeasured ? hudOn : hidden;
   const double allocationFrames = allocationState.measured.totals.frames > 0 ? allocationState.measured.totals.frames : 1;
   printTarget(hudMeasured ? "own heap allocations per frame, HUD on, menu hidden"
