@@ -21,7 +21,10 @@
 
 #include <windows.h>
 
+#include "dashboard.h"
 #include "frame_probe.h"
+#include "game_memory.h"
+#include "lap.h"
 #include "quenlock_host.h"
 #include "player_car.h"
 #include "simgame.h"
@@ -46,6 +49,7 @@ constexpr const char* dragFloatsState = "reference: 150 DragFloat";
 constexpr const char* hiddenState = "VellmarEd: menu hidden, HUD off";
 constexpr const char* shownState = "VellmarEd: main window and user guide";
 constexpr const char* hudOnState = "VellmarEd: HUD on, menu hidden";
+constexpr const char* hudDrivingState = "VellmarEd: HUD on, driving, menu hidden";
 
 // Where the pointer rests while frames are measured: over no window.
 constexpr int restX = 1270, restY = 710;
@@ -153,6 +157,33 @@ bool toggleHud() {
   const bool toggled = openPage(hudPage) && click(hudEnabledCheckbox);
   simgame::runOnGameThread([] { showList(false, false); });
   return toggled;
+}
+
+// The HUD while the car drives its lap: engine speed, speed and nitrous move
+// every frame. Afterwards the car stands as it stood before, so that the HUD
+// of the standing car is the same picture in every turn.
+struct StandingCar {
+  float revsOfRedline, speed, nitrousFill;
+};
+StandingCar standingCar;
+
+bool startDrivingWithHud() {
+  if (!toggleHud()) return false;
+  simgame::runOnGameThread([] {
+    standingCar = {simgame::dashboard::engine().revsOfRedline,
+                   simgame::memory::at<float>(simgame::memory::playerCarSpeed), simgame::dashboard::nitrous().fill};
+    simgame::lap::setDriving(true);
+  });
+  return true;
+}
+void stopDrivingWithHud() {
+  simgame::runOnGameThread([] {
+    simgame::lap::setDriving(false);
+    simgame::dashboard::engine().revsOfRedline = standingCar.revsOfRedline;
+    simgame::memory::at<float>(simgame::memory::playerCarSpeed) = standingCar.speed;
+    simgame::dashboard::nitrous().fill = standingCar.nitrousFill;
+  });
+  toggleHud();
 }
 
 // [SECTION] States and measurements
@@ -335,6 +366,8 @@ int main(int argc, char** argv) {
   }
   states.push_back({hudOnState, &addOn, toggleHud, [] { toggleHud(); }, {},
                     hasHud ? "" : "this build has no custom HUD"});
+  states.push_back({hudDrivingState, &addOn, startDrivingWithHud, stopDrivingWithHud, {},
+                    hasHud ? "" : "this build has no custom HUD"});
 
   for (int turn = 0; turn < turns; ++turn) {
     for (State& state : states) takeTurn(state, framesPerTurn);
@@ -352,6 +385,7 @@ int main(int argc, char** argv) {
   const State& hidden = named(hiddenState);
   const State& shown = named(shownState);
   const State& hudOn = named(hudOnState);
+  const State& hudDriving = named(hudDrivingState);
   std::printf("frame_bench: %d turns of %d frames per state, one plug-in called at a time; times in us per frame\n"
               "  (median and 99th percentile inside the callbacks; ImGui CPU: median NewFrame to end of Render;\n"
               "  other: the difference of the two medians, the back ends' platform and device work and the\n"
@@ -379,10 +413,26 @@ int main(int argc, char** argv) {
               1.0, " x", hudOn.skipped);
   const std::string heaviestName = heaviest ? heaviest->name.substr(std::string("VellmarEd: ").size()) : "";
   printTarget(("heaviest page (" + heaviestName + ") / demo window").c_str(), heaviest != nullptr,
-              heaviest ? medianOf(*heaviest) / medianOf(demo) : 0, 1.2, " x", "no editor page");
+              heaviest ? medianOf(*heaviest) / medianOf(demo) : 0, 1.0, " x", "no editor page");
   printTarget(("ImGui CPU part, " + heaviestName + " / 150 DragFloat").c_str(), heaviest != nullptr,
               heaviest ? median(heaviest->measured.imguiMicroseconds) / median(drag.measured.imguiMicroseconds) : 0,
               1.0, " x", "no editor page");
+  // The HUD's own part of the widget library's CPU time: what the HUD adds to
+  // the hidden menu's frame, beside what the demo window adds to the empty
+  // one. The target is the standing car's, the same picture every frame;
+  // while the car drives, the needle, the digits and the ranges' arcs change
+  // every frame and are drawn anew, so that figure is shown beside it.
+  const double demoOwnCpu = median(demo.measured.imguiMicroseconds) - median(empty.measured.imguiMicroseconds);
+  const auto hudOwnCpuShare = [&](const State& hud) {
+    return (median(hud.measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds)) / demoOwnCpu;
+  };
+  const bool hudCpuMeasured = hudMeasured && demoOwnCpu > 0;
+  printTarget("ImGui CPU part, HUD on over menu hidden / demo over empty", hudCpuMeasured,
+              hudCpuMeasured ? hudOwnCpuShare(hudOn) : 0, 0.5, " x",
+              hudMeasured ? "the demo window adds no CPU time" : hudOn.skipped);
+  if (hudDriving.skipped.empty() && demoOwnCpu > 0)
+    std::printf("  %-58s %8.3f  (no target: the drawing changes every frame)\n",
+                "ImGui CPU part, HUD driving over menu hidden / demo over empty", hudOwnCpuShare(hudDriving));
   const State& allocationState = hudMeasured ? hudOn : hidden;
   const double allocationFrames = allocationState.measured.totals.frames > 0 ? allocationState.measured.totals.frames : 1;
   printTarget(hudMeasured ? "own heap allocations per frame, HUD on, menu hidden"

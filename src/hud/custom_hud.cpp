@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "hud/hud_draw_list.h"
+#include "hud/speed_text.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "overlay/font_scale.h"
@@ -34,7 +34,6 @@ constexpr float degreesToRadians = 0.01745329f;
 // The scale maps engine speeds 0 to 9000 onto 135 to 365 degrees.
 constexpr float scaleStartDegrees = 135.0f;
 constexpr float scaleEndDegrees = 365.0f;
-constexpr float scaleTopEngineSpeed = 9000.0f;
 constexpr float degreesPerEngineSpeed = 0.025555556f;
 constexpr int arcSegments = 32;
 constexpr int nitrousSteps = 229;
@@ -51,13 +50,16 @@ constexpr ImGuiWindowFlags hudWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiW
 // Recomputed by every drawn frame.
 float hudScale = 1.0f;
 float gaugeRadius = 90.0f;
-char paddedText[32];
-char valueText[32];
-char unitText[8];
+char paddedText[speedTextCapacity];
+char valueText[speedTextCapacity];
 
 CornerPlace hudPlace(ImVec2(1.0f, 1.0f), ImVec2(hudCornerMargin, hudCornerMargin));
 
-float angleOf(float engineSpeed) { return engineSpeed * degreesPerEngineSpeed + scaleStartDegrees; }
+// The scale's angle for an engine speed, held to the scale: a speed the game
+// holds for a moment below 0 or above 9000 points at the scale's end.
+float angleOf(float engineSpeed) {
+  return std::clamp(engineSpeed * degreesPerEngineSpeed + scaleStartDegrees, scaleStartDegrees, scaleEndDegrees);
+}
 
 ImU32 packed(const ImVec4& colour) { return ImGui::ColorConvertFloat4ToU32(colour); }
 
@@ -114,6 +116,68 @@ void textRightAligned(const char* text, float rightX, float top, const ImVec4& c
   ImGui::TextColored(colour, "%s", text);
 }
 
+// The tachometer: four arcs and the needle about `C`, radius `R`, for a
+// finite engine speed and redline.
+void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colours, const ImVec2& C, float R,
+                    float rpm, float redline) {
+  const auto pointAt = [&](float degrees) {
+    const float a = degrees * degreesToRadians;
+    return ImVec2(C.x + R * std::cos(a), C.y + R * std::sin(a));
+  };
+
+  // Engine speed and the scale's angles, in degrees. The red range fills up
+  // to the needle; a redline at or past the top of the scale leaves no red
+  // range to fill.
+  const float needle = angleOf(rpm);
+  const float redStart = angleOf(redline);
+  const float normalEnd = std::min(needle, redStart);
+  const float redEnd = std::max(needle, redStart);
+
+  // The four arcs; with cleared backgrounds each background starts where its
+  // foreground ends. The gradients' points are worked out only for gradients.
+  const ImVec2 scaleStartPoint(C.x + R * -0.70710677f, C.y + R * 0.70710677f);
+  const ImVec2 scaleEndPoint(C.x + R * 0.99619466f, C.y + R * 0.0871559f);
+  ImVec2 redStartPoint, normalEndPoint, redEndPoint;
+  if (colours.DrawGradients) {
+    redStartPoint = pointAt(redStart);
+    normalEndPoint = pointAt(normalEnd);
+    redEndPoint = pointAt(redEnd);
+  }
+  const bool clear = colours.ClearBackgroundColours;
+  struct Arc {
+    float from, to;
+    const ImVec4& colour;
+    const ImVec4& gradientEnd;
+    ImVec2 gradientFrom, gradientTo;
+  };
+  const Arc arcs[] = {
+      {clear ? normalEnd : scaleStartDegrees, redStart, colours.RPMGauge_NormalRange_Background_Colour,
+       colours.RPMGauge_NormalRange_Background_Colour_GradientEnd, scaleStartPoint, redStartPoint},
+      {scaleStartDegrees, normalEnd, colours.RPMGauge_NormalRange_Foreground_Colour,
+       colours.RPMGauge_NormalRange_Foreground_Colour_GradientEnd, scaleStartPoint, normalEndPoint},
+      {clear ? redEnd : redStart, scaleEndDegrees, colours.RPMGauge_Redline_Background_Colour,
+       colours.RPMGauge_Redline_Background_Colour_GradientEnd, redStartPoint, scaleEndPoint},
+      {redStart, redEnd, colours.RPMGauge_Redline_Foreground_Colour,
+       colours.RPMGauge_Redline_Foreground_Colour_GradientEnd, redStartPoint, redEndPoint},
+  };
+  const float arcThickness = 0.1f * R;
+  for (const Arc& arc : arcs) {
+    const float from = arc.from * degreesToRadians, to = arc.to * degreesToRadians;
+    if (colours.DrawGradients) {
+      strokeArcGradient(drawList, C, R, from, to, arcSegments, arc.gradientFrom, arc.gradientTo, packed(arc.colour),
+                        packed(arc.gradientEnd), arcThickness);
+    } else {
+      strokeArc(drawList, C, R, from, to, arcSegments, packed(arc.colour), arcThickness);
+    }
+  }
+
+  // The needle: a triangle along the 0-degree axis, turned to the needle angle.
+  const int needleFirstVertex = drawList->VtxBuffer.Size;
+  drawList->AddTriangleFilled(ImVec2(C.x + 0.25f * R, C.y - 0.05f * R), ImVec2(C.x + R, C.y),
+                              ImVec2(C.x + 0.25f * R, C.y + 0.05f * R), packed(colours.RPMGauge_Needle_Foreground_Colour));
+  rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
+}
+
 }  // namespace
 
 //-----------------------------------------------------------------------------
@@ -146,71 +210,22 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   const ImVec2 cursor = ImGui::GetCursorScreenPos();
   const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
   const ImVec2 C(O.x + R, O.y + R);
-  const auto pointAt = [&](float degrees) {
-    const float a = degrees * degreesToRadians;
-    return ImVec2(C.x + R * std::cos(a), C.y + R * std::sin(a));
-  };
 
-  // Engine speed and the scale's angles, in degrees.
+  // A non-finite engine speed or redline has no place on the scale: no arcs,
+  // no needle.
   const float redline = engine.RedlineEngineSpeed;
   const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
-  const float needle = angleOf(rpm);
-  const float redStart = angleOf(redline);
-  const float normalEnd = std::min(needle, redStart);
-  // A redline at or past the top of the scale leaves no red range to fill.
-  float redEnd = redStart;
-  if (redline < scaleTopEngineSpeed)
-    redEnd += std::max(0.0f, rpm - redline) / (scaleTopEngineSpeed - redline) * (scaleEndDegrees - redStart);
-
-  // The four arcs; with cleared backgrounds each background starts where its
-  // foreground ends.
-  const ImVec2 scaleStartPoint(C.x + R * -0.70710677f, C.y + R * 0.70710677f);
-  const ImVec2 scaleEndPoint(C.x + R * 0.99619466f, C.y + R * 0.0871559f);
-  const bool clear = colours.ClearBackgroundColours;
-  struct Arc {
-    float from, to;
-    const ImVec4& colour;
-    const ImVec4& gradientEnd;
-    ImVec2 gradientFrom, gradientTo;
-  };
-  const Arc arcs[] = {
-      {clear ? normalEnd : scaleStartDegrees, redStart, colours.RPMGauge_NormalRange_Background_Colour,
-       colours.RPMGauge_NormalRange_Background_Colour_GradientEnd, scaleStartPoint, pointAt(redStart)},
-      {scaleStartDegrees, normalEnd, colours.RPMGauge_NormalRange_Foreground_Colour,
-       colours.RPMGauge_NormalRange_Foreground_Colour_GradientEnd, scaleStartPoint, pointAt(normalEnd)},
-      {clear ? redEnd : redStart, scaleEndDegrees, colours.RPMGauge_Redline_Background_Colour,
-       colours.RPMGauge_Redline_Background_Colour_GradientEnd, pointAt(redStart), scaleEndPoint},
-      {redStart, redEnd, colours.RPMGauge_Redline_Foreground_Colour,
-       colours.RPMGauge_Redline_Foreground_Colour_GradientEnd, pointAt(redStart), pointAt(redEnd)},
-  };
-  const float arcThickness = 0.1f * R;
-  for (const Arc& arc : arcs) {
-    drawList->PathArcTo(C, R, arc.from * degreesToRadians, arc.to * degreesToRadians, arcSegments);
-    if (colours.DrawGradients) {
-      pathStrokeGradient(drawList, arc.gradientFrom, arc.gradientTo, packed(arc.colour), packed(arc.gradientEnd),
-                         arcThickness);
-    } else {
-      drawList->AddPolyline(drawList->_Path.Data, drawList->_Path.Size, packed(arc.colour), ImDrawFlags_None,
-                            arcThickness);
-      drawList->PathClear();
-    }
-  }
-
-  // The needle: a triangle along the 0-degree axis, turned to the needle angle.
-  const int needleFirstVertex = drawList->VtxBuffer.Size;
-  drawList->AddTriangleFilled(ImVec2(C.x + 0.25f * R, C.y - 0.05f * R), ImVec2(C.x + R, C.y),
-                              ImVec2(C.x + 0.25f * R, C.y + 0.05f * R), packed(colours.RPMGauge_Needle_Foreground_Colour));
-  rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
+  if (std::isfinite(rpm) && std::isfinite(redline)) drawTachometer(drawList, colours, C, R, rpm, redline);
 
   // The speed: leading zeros in the filler colour under the value, the unit
-  // above it. These texts are the window's only widgets and size it.
-  float speed = *reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed);
+  // above it. These texts are the window's only widgets and size it. Backing
+  // up shows the speed without a sign.
+  float speed = std::fabs(*reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed));
   const int unit = readSpeedUnit();
   if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
   if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
-  std::snprintf(paddedText, sizeof paddedText, "%03.0f", speed);
-  std::snprintf(valueText, sizeof valueText, "%.0f", speed);
-  std::snprintf(unitText, sizeof unitText, "%s", unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS"));
+  formatSpeed(speed, paddedText, valueText);
+  const char* unitText = unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS");
   ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
   ImGui::PushFont(fonts[hudLargeFont]);
   textRightAligned(paddedText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_FillerText_Colour);
@@ -220,10 +235,11 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
   ImGui::PopFont();
 
-  // The nitrous bar; none at all while the nitrous record cannot be reached.
+  // The nitrous bar, its level held to 0..1; none at all while the nitrous
+  // record cannot be reached or holds no number.
   float level = 0.0f;
-  if (readNitrousLevel(level)) {
-    const int steps = int(std::lround(level * float(nitrousSteps)));
+  if (readNitrousLevel(level) && !std::isnan(level)) {
+    const int steps = int(std::lround(std::clamp(level, 0.0f, 1.0f) * float(nitrousSteps)));
     const float radius = 1.125f * R;
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R, steps, nitrousSteps);
     addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0, steps);

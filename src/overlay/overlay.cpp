@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include <d3d9.h>
+#include <windowsx.h>
 
 #include "imgui.h"
 #include "imgui_impl_dx9.h"
@@ -30,7 +31,8 @@ namespace {
 
 // The messages the overlay acts on; others never reach the queue. The Win32
 // back end takes all of them but the button messages (handled here, see
-// Mouse buttons) and the loss of the capture or the application's focus.
+// Mouse buttons), the pointer's moves and the window's activation (see The
+// pointer) and the loss of the capture or the application's focus.
 // WM_SETCURSOR is left out: its answer would come too late to count, and the
 // frame sets the cursor anyway.
 bool overlayTakes(UINT message) {
@@ -42,7 +44,8 @@ bool overlayTakes(UINT message) {
     case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK: case WM_XBUTTONUP:
     case WM_MOUSEWHEEL: case WM_MOUSEHWHEEL:
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
-    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ACTIVATEAPP: case WM_CAPTURECHANGED: case WM_CANCELMODE:
+    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ACTIVATEAPP: case WM_ACTIVATE: case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
     case WM_CHAR: case WM_DEVICECHANGE:
       return true;
     default:
@@ -232,6 +235,100 @@ class MessageQueue {
 };
 MessageQueue messageQueue;
 
+// [SECTION] The pointer
+// ---------------------------------------------------------------------------
+// The pointer as the window's own messages give it: the last WM_MOUSEMOVE in
+// client coordinates (outside the client area too while the mouse is
+// captured), off the window after WM_MOUSELEAVE and when the window loses the
+// foreground or the focus, until the pointer moves over it again. Only when
+// the messages cannot say (the menu was hidden, the window has come back to
+// the front) does a frame ask the window system, once; asking every frame
+// (cursor position, foreground window) would cost round trips to the window
+// server in every frame.
+
+// Window thread: a WM_MOUSELEAVE has been asked for and has not come yet. A
+// hidden frame clears it: a leave while the menu is hidden never reaches the
+// overlay, and the next move must ask again.
+std::atomic<bool> leaveTracked{false};
+
+void trackLeave(HWND window) {
+  if (leaveTracked.exchange(true)) return;
+  TRACKMOUSEEVENT request = {sizeof request, TME_LEAVE, window, 0};
+  if (!TrackMouseEvent(&request)) leaveTracked.store(false);
+}
+
+// Render thread.
+const ImVec2 offWindow(-FLT_MAX, -FLT_MAX);
+ImVec2 pointer = offWindow;
+// No message has said where the pointer is since the overlay was set up, the
+// menu was hidden or the window came back to the front; the next shown frame
+// asks the window system once.
+bool pointerUnknown = true;
+// The cursor shape last set for the widget library; COUNT: none yet.
+ImGuiMouseCursor appliedCursor = ImGuiMouseCursor_COUNT;
+
+// Takes the pointer and activation messages; false for those the back end
+// handles (the focus messages go to both).
+bool takePointerMessage(const QueuedMessage& queued) {
+  switch (queued.message) {
+    case WM_MOUSEMOVE:
+      pointer = ImVec2(static_cast<float>(GET_X_LPARAM(queued.lParam)), static_cast<float>(GET_Y_LPARAM(queued.lParam)));
+      pointerUnknown = false;
+      return true;
+    case WM_MOUSELEAVE:
+      pointer = offWindow;
+      pointerUnknown = false;
+      return true;
+    case WM_ACTIVATEAPP:
+    case WM_ACTIVATE: {
+      // Back in front, the pointer may rest where it was left without moving:
+      // the next frame asks once where it is.
+      const bool active = queued.message == WM_ACTIVATEAPP ? queued.wParam != 0 : LOWORD(queued.wParam) != WA_INACTIVE;
+      pointer = offWindow;
+      pointerUnknown = active;
+      return true;
+    }
+    case WM_KILLFOCUS:
+      pointer = offWindow;
+      pointerUnknown = false;
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Where the pointer is when no message has said it: over the client area of
+// the window in front, otherwise off the window.
+ImVec2 askPointer() {
+  POINT at;
+  if (GetForegroundWindow() != windowHandle || !GetCursorPos(&at) || !ScreenToClient(windowHandle, &at))
+    return offWindow;
+  return ImVec2(static_cast<float>(at.x), static_cast<float>(at.y));
+}
+
+// The Windows cursor for the widget library's wish, set only when the wish
+// changes, as the Win32 back end does.
+void applyCursorShape(const ImGuiIO& io) {
+  const ImGuiMouseCursor wanted = io.MouseDrawCursor ? ImGuiMouseCursor_None : ImGui::GetMouseCursor();
+  if (wanted == appliedCursor) return;
+  appliedCursor = wanted;
+  if (io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange) return;
+  if (wanted == ImGuiMouseCursor_None) {
+    SetCursor(nullptr);
+    return;
+  }
+  static const LPCSTR shapes[ImGuiMouseCursor_COUNT] = {
+      IDC_ARROW, IDC_IBEAM, IDC_SIZEALL, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENESW, IDC_SIZENWSE, IDC_HAND, IDC_NO};
+  const bool known = wanted >= 0 && wanted < ImGuiMouseCursor_COUNT;
+  SetCursor(LoadCursorA(nullptr, known ? shapes[wanted] : IDC_ARROW));
+}
+
+void forgetPointer() {
+  pointer = offWindow;
+  pointerUnknown = true;
+  leaveTracked.store(false);
+}
+
 // The capture flags of the last frame, one bit each.
 enum CaptureBit : std::uint8_t { captureKeyboardBit = 1, captureTextBit = 2, captureMouseBit = 4 };
 std::atomic<std::uint8_t> publishedCapture{0};
@@ -258,6 +355,8 @@ void tearDown() {
   }
   overlayDevice = nullptr;
   messageQueue.clear();
+  forgetPointer();
+  appliedCursor = ImGuiMouseCursor_COUNT;
   publishedCapture.store(0);
   isImGuiInitialized.store(false, std::memory_order_release);
 }
@@ -298,6 +397,8 @@ void publishOverlayCapture() {
 
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!overlayTakesInput() || !overlayTakes(message)) return;
+  if (message == WM_MOUSEMOVE) trackLeave(window);
+  if (message == WM_MOUSELEAVE) leaveTracked.store(false);
   bool down;
   const int button = mouseButtonOf(message, wParam, down);
   if (button >= 0) windowCapture.button(window, button, down);
@@ -323,7 +424,8 @@ void releaseKeysAndButtons() {
 
 // One queued message into the widgets' input: buttons straight into the
 // mouse state (the back end would also take the capture, on the wrong
-// thread), the rest through the back end.
+// thread), the pointer and the activation into the pointer's state, the rest
+// through the back end.
 void deliver(const QueuedMessage& queued) {
   if (queued.message == releaseHeldInput) return releaseKeysAndButtons();
   bool down;
@@ -332,8 +434,10 @@ void deliver(const QueuedMessage& queued) {
     ImGui::GetIO().MouseDown[button] = down;
     return;
   }
-  ImGui_ImplWin32_WndProcHandler(queued.window, queued.message, queued.wParam, queued.lParam);
-  applySides(queued);
+  if (!takePointerMessage(queued)) {
+    ImGui_ImplWin32_WndProcHandler(queued.window, queued.message, queued.wParam, queued.lParam);
+    applySides(queued);
+  }
   if (endsHeldButtons(queued.window, queued.message, queued.wParam, queued.lParam)) releaseMouseButtons();
 }
 
@@ -418,13 +522,12 @@ bool setUpOverlay(IDirect3DDevice9* device) {
 
 LARGE_INTEGER lastFrameCounter = {};  // the performance counter at the last frame's begin
 
-// The platform part of a frame while the menu is hidden. Nothing of the
-// overlay takes input then, so the frame needs only the window's size and the
-// time step; the Win32 back end's own step would also read the modifier keys,
-// the foreground window and the cursor position, each a round trip to the
-// window system that costs more than the whole widget frame. The back end
-// takes over again on the first frame the menu is shown.
-void beginHiddenPlatformFrame(LARGE_INTEGER counter) {
+// The platform part of a frame: the window's size and the time step, and
+// while the menu is shown the pointer from the window's messages and the
+// cursor shape. The modifiers are the window thread's, set as their messages
+// are delivered. Nothing of the overlay takes input while the menu is hidden:
+// no pointer, no modifiers.
+void beginPlatformFrame(LARGE_INTEGER counter, bool shown) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ImGuiIO& io = ImGui::GetIO();
@@ -435,8 +538,18 @@ void beginHiddenPlatformFrame(LARGE_INTEGER counter) {
   const bool stepKnown = lastFrameCounter.QuadPart != 0 && ticks > 0 && frequency.QuadPart > 0;
   io.DeltaTime = stepKnown ? static_cast<float>(static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart))
                            : 1.0f / 60.0f;
-  io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-  io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+  if (!shown) {
+    forgetPointer();
+    io.MousePos = offWindow;
+    io.KeyCtrl = io.KeyShift = io.KeyAlt = io.KeySuper = false;
+    return;
+  }
+  if (pointerUnknown) {
+    pointer = askPointer();
+    pointerUnknown = false;
+  }
+  io.MousePos = pointer;
+  applyCursorShape(io);
 }
 
 void setCullModeNone(IDirect3DDevice9* device) { device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE); }
@@ -480,11 +593,7 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   QueryPerformanceCounter(&counter);
   ImGui_ImplDX9_NewFrame();
   releaseAtlasColourCopy();
-  if (isMainWindowVisible.load()) {
-    ImGui_ImplWin32_NewFrame();
-  } else {
-    beginHiddenPlatformFrame(counter);
-  }
+  beginPlatformFrame(counter, isMainWindowVisible.load());
   lastFrameCounter = counter;
   ImGui::NewFrame();
   publishOverlayCapture();

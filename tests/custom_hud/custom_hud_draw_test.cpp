@@ -4,6 +4,8 @@
 // 9000 map onto 135 to 365 degrees.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <set>
 
 #include "game_memory.h"
@@ -128,7 +130,10 @@ TEST_F(HudDrawing, ArcsSpanTheirAnglesAndTheNeedleTurnsAboutTheCentre) {
     bool clearBackgrounds;
     float needle;
     Arc arcs[4];  // normal background, normal foreground, red background, red foreground
+    bool gauge = true;  // false: no arc and no needle, only the texts and the nitrous bar
   };
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float infinity = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"below the redline", 5000, idle, redline, true, 224.4444f,
        {{224.4444f, 313.8889f}, {135, 224.4444f}, {313.8889f, 365}, {313.8889f, 313.8889f}}},
@@ -140,12 +145,23 @@ TEST_F(HudDrawing, ArcsSpanTheirAnglesAndTheNeedleTurnsAboutTheCentre) {
        {{313.8889f, 313.8889f}, {135, 313.8889f}, {331.7778f, 365}, {313.8889f, 331.7778f}}},
       {"above the redline, full backgrounds", 11000, idle, redline, false, 331.7778f,
        {{135, 313.8889f}, {135, 313.8889f}, {313.8889f, 365}, {313.8889f, 331.7778f}}},
-      {"past the end of the scale", 14000, idle, redline, true, 385.4444f,
-       {{313.8889f, 313.8889f}, {135, 313.8889f}, {365, 385.4444f}, {313.8889f, 385.4444f}}},
-      {"redline at the end of the scale", 11000, idle, 9000, true, 388.0f,
+      // Engine speeds and redlines off the scale point at its ends.
+      {"past the end of the scale", 14000, idle, redline, true, 365,
+       {{313.8889f, 313.8889f}, {135, 313.8889f}, {365, 365}, {313.8889f, 365}}},
+      {"redline at the end of the scale", 11000, idle, 9000, true, 365,
        {{365, 365}, {135, 365}, {365, 365}, {365, 365}}},
-      {"redline past the end of the scale", 10500, idle, 9500, true, 389.9167f,
-       {{377.7778f, 377.7778f}, {135, 377.7778f}, {365, 377.7778f}, {377.7778f, 377.7778f}}},
+      {"redline past the end of the scale", 10500, idle, 9500, true, 365,
+       {{365, 365}, {135, 365}, {365, 365}, {365, 365}}},
+      {"redline far past the end, engine below the end", 5000, idle, 12000, true, 288.3333f,
+       {{288.3333f, 365}, {135, 288.3333f}, {365, 365}, {365, 365}}},
+      {"a negative engine speed", -1000, -500, redline, true, 135,
+       {{135, 313.8889f}, {135, 135}, {313.8889f, 365}, {313.8889f, 313.8889f}}},
+      // Nothing on the scale for values that are no numbers.
+      {"engine speed not a number", nan, idle, redline, true, 0, {}, false},
+      {"infinite engine speed", infinity, idle, redline, true, 0, {}, false},
+      {"infinite idle speed", 5000, infinity, redline, true, 0, {}, false},
+      {"redline not a number", 5000, idle, nan, true, 0, {}, false},
+      {"infinite redline", 5000, idle, infinity, true, 0, {}, false},
   };
   const Colour arcColours[4] = {normalBackground, normalForeground, redBackground, redForeground};
   for (const Case& c : cases) {
@@ -157,6 +173,12 @@ TEST_F(HudDrawing, ArcsSpanTheirAnglesAndTheNeedleTurnsAboutTheCentre) {
     ASSERT_TRUE(vertices) << c.name;
     const Point C = gaugeCentre(R);
     for (const ProbeVertex& v : *vertices) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << c.name;
+    if (!c.gauge) {
+      for (Colour part : {normalBackground, normalForeground, redBackground, redForeground, needle})
+        EXPECT_TRUE(withRgb(*vertices, rgbOfColour(colours, part)).empty()) << c.name << ", colour " << part;
+      EXPECT_FALSE(withRgb(*vertices, rgbOfColour(colours, valueText)).empty()) << c.name << ": the speed";
+      continue;
+    }
 
     for (int i = 0; i < 4; ++i) {
       const AngleRange range = anglesOf(*vertices, rgbOfColour(colours, arcColours[i]), C);
@@ -280,6 +302,10 @@ TEST_F(HudDrawing, NitrousBarSplitsItsDashesAtTheLevel) {
       {"full", 1.0f, NitrousLink::linked, dashRange(0, 113), {}},
       {"empty", 0.0f, NitrousLink::linked, {}, dashRange(0, 113)},
       {"half: 114.5 steps round to 115", 0.5f, NitrousLink::linked, dashRange(0, 56), dashRange(57, 113)},
+      // Levels out of range are held to 0..1; one that is no number shows no bar.
+      {"below empty", -0.5f, NitrousLink::linked, {}, dashRange(0, 113)},
+      {"above full", 1.7f, NitrousLink::linked, dashRange(0, 113), {}},
+      {"not a number", std::numeric_limits<float>::quiet_NaN(), NitrousLink::linked, {}, {}},
       {"no nitrous system", 0.5f, NitrousLink::rootNull, {}, {}},
       {"no tank holder", 0.5f, NitrousLink::holderNull, {}, {}},
       {"no tank", 0.5f, NitrousLink::tankNull, {}, {}},
@@ -297,6 +323,50 @@ TEST_F(HudDrawing, NitrousBarSplitsItsDashesAtTheLevel) {
       // The last dash ends at about 364.1 degrees.
       EXPECT_NEAR(anglesOf(*vertices, foreground, C).high, 364.09f, 0.3f);
     }
+  }
+}
+
+// The nitrous bar, drawn anew or as the frame before left it, follows every
+// change of what it shows: its level, its colours and the HUD's place.
+TEST_F(HudDrawing, NitrousBarFollowsItsLevelColoursAndPlaceFromFrameToFrame) {
+  startHud(1280);
+  ProbeHud colours = distinctHud();
+  setHud(colours);
+  setEngine(5000, idle, redline);
+  const auto recolour = [&](Rgba foreground, Rgba background) {
+    setColour(colours, nitrousForeground, foreground);
+    setColour(colours, nitrousBackground, background);
+    setHud(colours);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::set<int> foreground, background;
+  };
+  const Step steps[] = {
+      {"half full", [&] { setNitrous(0.5f); }, dashRange(0, 56), dashRange(57, 113)},
+      {"both colours edited", [&] { recolour({250, 140, 20, 255}, {20, 140, 250, 255}); }, dashRange(0, 56),
+       dashRange(57, 113)},
+      {"the HUD dragged elsewhere", [&] { moveHudWindow(200, 150); }, dashRange(0, 56), dashRange(57, 113)},
+      {"full", [&] { setNitrous(1.0f); }, dashRange(0, 113), {}},
+      {"colours back", [&] { recolour({120, 30, 60, 255}, {60, 120, 30, 255}); }, dashRange(0, 113), {}},
+      {"half full again", [&] { setNitrous(0.5f); }, dashRange(0, 56), dashRange(57, 113)},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const std::uint32_t foreground = rgbOfColour(colours, nitrousForeground);
+    const std::uint32_t background = rgbOfColour(colours, nitrousBackground);
+    std::set<int> seenForeground, seenBackground;
+    const bool reached = simgame::waitUntil([&] {
+      const auto vertices = lastHudVertices();
+      if (!vertices) return false;
+      const Point C = gaugeCentre(90.0f);
+      seenForeground = dashesOf(*vertices, foreground, C);
+      seenBackground = dashesOf(*vertices, background, C);
+      return seenForeground == step.foreground && seenBackground == step.background;
+    }, 5000);
+    EXPECT_TRUE(reached) << step.what << ": " << seenForeground.size() << " dashes in the foreground colour, "
+                         << seenBackground.size() << " in the background colour";
   }
 }
 
@@ -323,6 +393,7 @@ TEST_F(HudDrawing, SpeedShowsItsLeadingZerosInTheFillerColourAndItsUnit) {
       {"mph, rounding down", 10.0f, 0, BrokenLink::none, "022", "22", "MPH"},
       {"m/s", 20.0f, 2, BrokenLink::none, "020", "20", "MPS"},
       {"any other unit byte", 20.0f, 9, BrokenLink::none, "020", "20", "MPS"},
+      {"backing up at 7.4 km/h: no sign", -7.4f / 3.6f, 1, BrokenLink::none, "007", "7", "KMH"},
       {"no options record", 20.0f, 1, BrokenLink::record, "020", "20", "MPS"},
       {"no options root", 20.0f, 1, BrokenLink::root, "020", "20", "MPS"},
   };

@@ -196,6 +196,10 @@ void HudTest::setNitrous(float fill) {
 std::optional<std::vector<ProbeVertex>> HudTest::hudVertices() {
   // The vertices of a frame that began after this call.
   simgame::runBeforeNextFrame([] {});
+  return lastHudVertices();
+}
+
+std::optional<std::vector<ProbeVertex>> HudTest::lastHudVertices() {
   std::vector<ProbeVertex> vertices(8192);
   const int n = probeHudVertices(vertices.data(), int(vertices.size()));
   if (n < 0) return std::nullopt;
@@ -213,7 +217,7 @@ void HudTest::moveWindow(const std::string& name, float x, float y, float grabX,
   const float toX = x + grabX, toY = y + grabY;
   moveMouseTo(fromX, fromY);
   ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(fromX), int(fromY))}}));
-  // The overlay reads the cursor's position itself each frame.
+  // The overlay takes the pointer from the window's mouse moves.
   for (int step = 1; step <= 4; ++step) moveMouseTo(fromX + (toX - fromX) * step / 4, fromY + (toY - fromY) * step / 4);
   ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, MAKELPARAM(int(toX), int(toY))}}));
   std::optional<ProbeItem> moved;

@@ -92,6 +92,8 @@ class HudTest : public e2e::GameTest {
   // The "##HUD" window's vertices two frames from now, or nothing when that
   // frame began no such window.
   std::optional<std::vector<ProbeVertex>> hudVertices();
+  // The same as the last completed frame left them.
+  std::optional<std::vector<ProbeVertex>> lastHudVertices();
   // The top left of the window's content: its position plus the padding of
   // the overlay's style (10, 10).
   Point contentOrigin();

@@ -1,6 +1,9 @@
 // Focus loss, the cursor and the Alt menu through the real window, and the
 // DirectInput state the game sees after the add-on's filters.
+#include <cfloat>
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "game_test.h"
@@ -77,6 +80,16 @@ TEST_F(GameTest, TheAltMenuAndTheClientCursorAreWithheld) {
   EXPECT_EQ(cursorMessages, 1) << "the frame's cursor reaches the game";
 }
 
+// Moves the real pointer to a point of the screen without a message of the
+// test's own: whatever the game's window hears of it comes from the window
+// system.
+void movePointerOnScreen(POINT screen) { SetCursorPos(screen.x, screen.y); }
+
+// The pointer on its way over the game, the menu, off the window and back,
+// and while another application takes the foreground and gives it back: the
+// pointer the widget library takes in each frame, and the game's mouse
+// buttons, which read as released while the pointer is over the menu or
+// another window is in front, while movement always passes.
 TEST_P(GameThreadsTest, MouseButtonsReadAsReleasedOverTheMenuWhileMovementPasses) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
@@ -84,21 +97,56 @@ TEST_P(GameThreadsTest, MouseButtonsReadAsReleasedOverTheMenuWhileMovementPasses
   const std::uint8_t buttons[8] = {0x80, 0, 0x80, 0, 0x80, 0, 0, 0};
   simgame::setMouseState(3, -4, 120, buttons);
 
-  moveMouseTo(900, 500);  // over the game, away from the menu
-  std::vector<std::uint8_t> state;
-  EXPECT_TRUE(simgame::waitUntil([&] { return (state = simgame::lastMouseState())[12] == 0x80; }));
-  EXPECT_EQ(state[14], 0x80);
+  RECT frame = {};
+  GetWindowRect(simgame::window(), &frame);
+  HWND other = nullptr;
+  const auto bringOtherToFront = [&] {
+    // Beside the game's window, so that the pointer still rests over the menu.
+    other = CreateWindowA("STATIC", "another application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, frame.right + 50,
+                          frame.top, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+  };
+  const auto bringGameBack = [&] {
+    DestroyWindow(other);
+    SetForegroundWindow(simgame::window());
+  };
 
-  moveMouseTo(20, 20);  // over the main window
-  EXPECT_TRUE(simgame::waitUntil([&] { return (state = simgame::lastMouseState())[12] == 0; }))
-      << "the buttons pass over the menu";
-  std::int32_t movement[3];
-  std::memcpy(movement, state.data(), sizeof movement);
-  EXPECT_EQ(movement[0], 3);
-  EXPECT_EQ(movement[1], -4);
-  EXPECT_EQ(movement[2], 120);
-  EXPECT_EQ(state[14], 0);
-  EXPECT_EQ(state[16], 0x80) << "buttons after the fourth pass";
+  constexpr float off = -FLT_MAX;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    float pointerX, pointerY;  // as the widget library takes it
+    bool buttonsPass;
+  };
+  const Step steps[] = {
+      {"over the game", [&] { moveMouseTo(900, 500); }, 900, 500, true},
+      {"over the main window", [&] { moveMouseTo(20, 20); }, 20, 20, false},
+      {"off the window", [&] { movePointerOnScreen({frame.right + 100, frame.bottom + 100}); }, off, off, true},
+      {"back over the main window", [&] { moveMouseTo(24, 24); }, 24, 24, false},
+      {"another application in front", bringOtherToFront, off, off, false},
+      {"the game back in front, the pointer resting over the main window", bringGameBack, 24, 24, false},
+      {"over the game again", [&] { moveMouseTo(900, 500); }, 900, 500, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    const std::uint8_t expected = step.buttonsPass ? 0x80 : 0;
+    ProbeState seen = {};
+    std::vector<std::uint8_t> state;
+    const bool reached = simgame::waitUntil([&] {
+      seen = this->state();
+      state = simgame::lastMouseState();
+      return seen.mousePos[0] == step.pointerX && seen.mousePos[1] == step.pointerY && state[12] == expected &&
+             state[14] == expected;
+    }, 5000);
+    EXPECT_TRUE(reached) << step.what << ": the pointer is at (" << seen.mousePos[0] << ", " << seen.mousePos[1]
+                         << "), the first button reads " << int(state[12]);
+    std::int32_t movement[3];
+    std::memcpy(movement, state.data(), sizeof movement);
+    EXPECT_EQ(movement[0], 3) << step.what;
+    EXPECT_EQ(movement[1], -4) << step.what;
+    EXPECT_EQ(movement[2], 120) << step.what;
+    EXPECT_EQ(state[16], 0x80) << step.what << ": buttons after the fourth pass";
+  }
 }
 
 TEST_P(GameThreadsTest, KeyboardStateIsWithheldByTheGamesFlagAndAnotherWindowInFront) {

@@ -30,6 +30,8 @@ struct ProbeState {
   bool keysDown[256];          // the current context's keys held, by virtual key
   void* callbacks[8];          // gameWindowHandler, overlayInputHandler, onFrameBegin, onFrameEnd,
                                // onBeforeReset, onAfterReset, keyboardStateFilter, mouseStateFilter
+  float mousePos[2];           // the pointer the last frame took, client coordinates; -FLT_MAX: none
+  bool wantCaptureMouse;       // the last frame's capture flag
   float fontBakedSizes[5];     // the pixel size each font is rasterised at in the atlas
 };
 

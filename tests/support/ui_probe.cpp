@@ -202,6 +202,9 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
       state->fontBakedSizes[i] = context->IO.Fonts->Fonts[i]->FontSize;
     }
     for (int key = 0; key < 256; ++key) state->keysDown[key] = context->IO.KeysDown[key];
+    state->mousePos[0] = context->IO.MousePos.x;
+    state->mousePos[1] = context->IO.MousePos.y;
+    state->wantCaptureMouse = context->IO.WantCaptureMouse;
   }
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),
