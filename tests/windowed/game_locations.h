@@ -31,17 +31,17 @@ constexpr std::uintptr_t halfWidthMinusMarginSites[] = {0x6E70D3, 0x6E70E9};
 
 // The game's per-view routine, whose first 12 bytes the view hooks replace,
 // and the 32-bit operand addresses in the view code they redirect.
-constexpr std::uintptr_t viewRoutine = 0x6CF4EA;
-constexpr std::uintptr_t viewOperandASite = 0x6CF568;
-constexpr std::uintptr_t viewOperandBSite = 0x6CF57A;
-constexpr std::uintptr_t viewOperandCSite = 0x6CF5DE;
-constexpr std::uintptr_t fixedOperandSite = 0x6DA8B1;
+constexpr std::uintptr_t perViewCode = 0x6CF4EA;
+constexpr std::uintptr_t operandSiteOfViewA = 0x6CF568;
+constexpr std::uintptr_t operandSiteOfViewB = 0x6CF57A;
+constexpr std::uintptr_t operandSiteOfViewC = 0x6CF5DE;
+constexpr std::uintptr_t operandSiteOfFixed = 0x6DA8B1;
 
 // byte: cleared by each resize and set to 1 again once the game has reset its
 // device.
-constexpr std::uintptr_t sizeChangeByte = 0x57CAA8;
+constexpr std::uintptr_t settledAfterResize = 0x57CAA8;
 // byte: set to 1 on every resize.
-constexpr std::uintptr_t resetRequestByte = 0x982C39;
+constexpr std::uintptr_t deviceResetWanted = 0x982C39;
 
 // The record that entry i of resolution table `table` points to.
 inline std::uintptr_t currentRecord(int table) {

@@ -48,12 +48,12 @@ GameState windowedModeState() {
   for (std::uintptr_t a : game::halfWidthSites) word(a);
   for (std::uintptr_t a : game::halfWidthPlusMarginSites) word(a);
   for (std::uintptr_t a : game::halfWidthMinusMarginSites) word(a);
-  for (std::uintptr_t a = game::viewRoutine; a < game::viewRoutine + 13; ++a) byte(a);
-  for (std::uintptr_t a : {game::viewOperandASite, game::viewOperandBSite, game::viewOperandCSite,
-                           game::fixedOperandSite})
+  for (std::uintptr_t a = game::perViewCode; a < game::perViewCode + 13; ++a) byte(a);
+  for (std::uintptr_t a : {game::operandSiteOfViewA, game::operandSiteOfViewB, game::operandSiteOfViewC,
+                           game::operandSiteOfFixed})
     word(a);
-  byte(game::sizeChangeByte);
-  byte(game::resetRequestByte);
+  byte(game::settledAfterResize);
+  byte(game::deviceResetWanted);
   return state;
 }
 
@@ -194,12 +194,12 @@ TEST_F(WindowedGameTest, TheFrameBecomesResizableAroundTheSameClientArea) {
   EXPECT_EQ(currentResolution(1).height, startHeight);
   for (std::uintptr_t site : game::halfWidthSites) EXPECT_EQ(wordAt(site), 0x439FFFFFu) << "319.99997 at " << site;
 
-  const auto* code = reinterpret_cast<const std::uint8_t*>(game::viewRoutine);
+  const auto* code = reinterpret_cast<const std::uint8_t*>(game::perViewCode);
   ASSERT_EQ(code[0], 0xE8);
-  EXPECT_TRUE(insideAddOn(game::viewRoutine + 5 + wordAt(game::viewRoutine + 1))) << "the call goes into the add-on";
-  for (std::uintptr_t site : {game::viewOperandASite, game::viewOperandBSite, game::viewOperandCSite})
+  EXPECT_TRUE(insideAddOn(game::perViewCode + 5 + wordAt(game::perViewCode + 1))) << "the call goes into the add-on";
+  for (std::uintptr_t site : {game::operandSiteOfViewA, game::operandSiteOfViewB, game::operandSiteOfViewC})
     EXPECT_TRUE(insideAddOn(wordAt(site))) << "operand at " << site;
-  EXPECT_EQ(wordAt(wordAt(game::fixedOperandSite)), 0x4010u);
+  EXPECT_EQ(wordAt(wordAt(game::operandSiteOfFixed)), 0x4010u);
 
   const ProbeState s = state();
   ASSERT_EQ(s.wndProcExtensionCount, 3);
@@ -220,8 +220,8 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
   std::uint32_t halfWidth = 0;
   simgame::runOnGameThread([&] {
     resizeClient(1280, 720);
-    sizeChange = byteAt(game::sizeChangeByte);
-    resetRequest = byteAt(game::resetRequestByte);
+    sizeChange = byteAt(game::settledAfterResize);
+    resetRequest = byteAt(game::deviceResetWanted);
     halfWidth = wordAt(game::halfWidthSites[0]);
   });
   const RECT client = clientRect();
@@ -240,8 +240,8 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
 
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "the game resets its device";
   EXPECT_EQ(simgame::resetFailures(), 0);
-  EXPECT_EQ(byteAt(game::sizeChangeByte), 1) << "restored after the reset";
-  EXPECT_EQ(byteAt(game::resetRequestByte), 0) << "the game took the request";
+  EXPECT_EQ(byteAt(game::settledAfterResize), 1) << "restored after the reset";
+  EXPECT_EQ(byteAt(game::deviceResetWanted), 0) << "the game took the request";
   D3DSURFACE_DESC backBuffer = {};
   simgame::runOnGameThread([&] {
     IDirect3DSurface9* surface = nullptr;
@@ -258,12 +258,12 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
   LRESULT result = 0;
   simgame::runOnGameThread([&] {
     result = SendMessageA(simgame::window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(1280, 720));
-    resetRequest = byteAt(game::resetRequestByte);
+    resetRequest = byteAt(game::deviceResetWanted);
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(resetRequest, 1);
   EXPECT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 2; }));
-  EXPECT_EQ(byteAt(game::sizeChangeByte), 1);
+  EXPECT_EQ(byteAt(game::settledAfterResize), 1);
   EXPECT_EQ(sizeMessagesToGame(), 0) << "the game's procedure never sees WM_SIZE";
 }
 
@@ -289,7 +289,7 @@ TEST_F(WindowedGameTest, AMinimisedWindowChangesNothing) {
   EXPECT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "restoring is a resize";
   EXPECT_EQ(currentResolution(0).width, startWidth);
   EXPECT_EQ(currentResolution(0).height, startHeight);
-  EXPECT_EQ(byteAt(game::sizeChangeByte), 1);
+  EXPECT_EQ(byteAt(game::settledAfterResize), 1);
 }
 
 //-----------------------------------------------------------------------------

@@ -202,27 +202,27 @@ TEST_F(WindowedModeTest, AResolutionIndexThatNamesNoRecordWritesNoRecord) {
 
 TEST_F(WindowedModeTest, ViewHooksPatchTheRoutineAndRedirectTheOperands) {
   installViewHooks();
-  const auto* code = reinterpret_cast<const std::uint8_t*>(game::viewRoutine);
+  const auto* code = reinterpret_cast<const std::uint8_t*>(game::perViewCode);
   EXPECT_EQ(code[0], 0xE8) << "a near call";
-  const std::uintptr_t target = game::viewRoutine + 5 + wordAt(game::viewRoutine + 1);
+  const std::uintptr_t target = game::perViewCode + 5 + wordAt(game::perViewCode + 1);
   EXPECT_EQ(hex(target), hex(reinterpret_cast<std::uintptr_t>(&viewAspectHook)));
   const std::uint8_t rest[] = {0x90, 0x83, 0xF9, 0x01, 0x90, 0x90, 0x90, 0xC3};
   EXPECT_EQ(std::memcmp(code + 5, rest, sizeof rest), 0) << "nop, cmp ecx, 1, three nops, then the game's ret";
 
-  EXPECT_EQ(wordAt(game::viewOperandASite), reinterpret_cast<std::uintptr_t>(&WindowedMode::viewOperandA));
-  EXPECT_EQ(wordAt(game::viewOperandBSite), reinterpret_cast<std::uintptr_t>(&WindowedMode::viewOperandB));
-  EXPECT_EQ(wordAt(game::viewOperandCSite), reinterpret_cast<std::uintptr_t>(&WindowedMode::viewOperandC));
-  EXPECT_EQ(hex(wordAt(wordAt(game::fixedOperandSite))), "0x4010");
+  EXPECT_EQ(wordAt(game::operandSiteOfViewA), reinterpret_cast<std::uintptr_t>(&WindowedMode::viewOperandA));
+  EXPECT_EQ(wordAt(game::operandSiteOfViewB), reinterpret_cast<std::uintptr_t>(&WindowedMode::viewOperandB));
+  EXPECT_EQ(wordAt(game::operandSiteOfViewC), reinterpret_cast<std::uintptr_t>(&WindowedMode::viewOperandC));
+  EXPECT_EQ(hex(wordAt(wordAt(game::operandSiteOfFixed))), "0x4010");
   const std::uint8_t operandOpcodes[][2] = {{0xD8, 0x0D}, {0xD8, 0x0D}, {0xD8, 0x0D}};
-  const std::uintptr_t floatSites[] = {game::viewOperandASite, game::viewOperandBSite, game::viewOperandCSite};
+  const std::uintptr_t floatSites[] = {game::operandSiteOfViewA, game::operandSiteOfViewB, game::operandSiteOfViewC};
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(std::memcmp(reinterpret_cast<const void*>(floatSites[i] - 2), operandOpcodes[i], 2), 0)
         << "the instruction around " << hex(floatSites[i]) << " keeps its opcode";
 
   const std::vector<Cycle> expected = {
-      {game::viewRoutine, 5},        {game::viewRoutine + 5, 4},    {game::viewRoutine + 9, 3},
-      {game::viewOperandASite, 4},   {game::viewOperandBSite, 4},   {game::viewOperandCSite, 4},
-      {game::fixedOperandSite, 4},
+      {game::perViewCode, 5},        {game::perViewCode + 5, 4},    {game::perViewCode + 9, 3},
+      {game::operandSiteOfViewA, 4},   {game::operandSiteOfViewB, 4},   {game::operandSiteOfViewC, 4},
+      {game::operandSiteOfFixed, 4},
   };
   const std::vector<Cycle> made = cycles();
   EXPECT_EQ(made, expected) << "made:     " << describe(made) << "\nexpected: " << describe(expected);
@@ -315,9 +315,9 @@ TEST_F(WindowedModeTest, TheHookAnswersEveryViewThroughThePatchedRoutine) {
       std::ostringstream name;
       name << "view " << v << " at " << size.width << " x " << size.height;
       EXPECT_EQ(hex(bitsOf(call.st0)), hex(bitsOf(expectedResult))) << name.str();
-      EXPECT_EQ(hex(bitsOf(operandThroughSite(game::viewOperandASite))), hex(bitsOf(expectedA))) << name.str();
-      EXPECT_EQ(hex(bitsOf(operandThroughSite(game::viewOperandBSite))), hex(bitsOf(expectedB))) << name.str();
-      EXPECT_EQ(hex(bitsOf(operandThroughSite(game::viewOperandCSite))), hex(bitsOf(expectedC))) << name.str();
+      EXPECT_EQ(hex(bitsOf(operandThroughSite(game::operandSiteOfViewA))), hex(bitsOf(expectedA))) << name.str();
+      EXPECT_EQ(hex(bitsOf(operandThroughSite(game::operandSiteOfViewB))), hex(bitsOf(expectedB))) << name.str();
+      EXPECT_EQ(hex(bitsOf(operandThroughSite(game::operandSiteOfViewC))), hex(bitsOf(expectedC))) << name.str();
       EXPECT_EQ(call.eax, v) << name.str() << ": the view comes back in EAX";
       EXPECT_EQ(call.ecx, v) << name.str();
       EXPECT_EQ(call.edx, edxSentinel) << name.str();
@@ -342,36 +342,36 @@ LPARAM sizeParam(int width, int height) { return MAKELPARAM(width, height); }
 std::uint8_t byteAt(std::uintptr_t address) { return *reinterpret_cast<const volatile std::uint8_t*>(address); }
 
 TEST_F(WindowedModeTest, AResizeAppliesTheSizeAndAsksForAResetWhichRestoresTheByte) {
-  ASSERT_EQ(byteAt(game::sizeChangeByte), 1);
+  ASSERT_EQ(byteAt(game::settledAfterResize), 1);
   EXPECT_EQ(resizeHandler(nullptr, WM_SIZE, SIZE_RESTORED, sizeParam(1280, 720)), 1);
   EXPECT_EQ(currentResolution(0).width, 1280);
   EXPECT_EQ(currentResolution(1).height, 720);
   EXPECT_EQ(hex(wordAt(game::halfWidthSites[0])), "0x43D55555");
   EXPECT_TRUE(WindowedMode::resizePending.load());
-  EXPECT_EQ(byteAt(game::sizeChangeByte), 0);
-  EXPECT_EQ(byteAt(game::resetRequestByte), 1);
+  EXPECT_EQ(byteAt(game::settledAfterResize), 0);
+  EXPECT_EQ(byteAt(game::deviceResetWanted), 1);
   std::vector<Cycle> made = cycles();
   ASSERT_GE(made.size(), 2u);
   const std::vector<Cycle> lastTwo(made.end() - 2, made.end());
-  const std::vector<Cycle> expectedBytes = {{game::sizeChangeByte, 1}, {game::resetRequestByte, 1}};
+  const std::vector<Cycle> expectedBytes = {{game::settledAfterResize, 1}, {game::deviceResetWanted, 1}};
   EXPECT_EQ(lastTwo, expectedBytes) << describe(made);
-  expectCodeProtected(game::sizeChangeByte);
+  expectCodeProtected(game::settledAfterResize);
 
   int width = 0, height = 0;
   ASSERT_TRUE(simulation::takeResetRequest(width, height)) << "the game sees the request";
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 720);
   restoreAfterReset(nullptr, 0);
-  EXPECT_EQ(byteAt(game::sizeChangeByte), 1);
+  EXPECT_EQ(byteAt(game::settledAfterResize), 1);
   EXPECT_FALSE(WindowedMode::resizePending.load());
-  EXPECT_EQ(cycles(), (std::vector<Cycle>{{game::sizeChangeByte, 1}}));
+  EXPECT_EQ(cycles(), (std::vector<Cycle>{{game::settledAfterResize, 1}}));
 
   restoreAfterReset(nullptr, 0);
   EXPECT_TRUE(cycles().empty()) << "a reset no resize asked for writes nothing";
 
   EXPECT_EQ(resizeHandler(nullptr, WM_SIZE, SIZE_RESTORED, sizeParam(1280, 720)), 1) << "the same size again";
-  EXPECT_EQ(byteAt(game::resetRequestByte), 1) << "asks for a reset again";
-  EXPECT_EQ(byteAt(game::sizeChangeByte), 0);
+  EXPECT_EQ(byteAt(game::deviceResetWanted), 1) << "asks for a reset again";
+  EXPECT_EQ(byteAt(game::settledAfterResize), 0);
 }
 
 TEST_F(WindowedModeTest, ASizeWithoutAreaAndOtherMessagesChangeNothing) {
@@ -398,8 +398,8 @@ TEST_F(WindowedModeTest, ASizeWithoutAreaAndOtherMessagesChangeNothing) {
     EXPECT_EQ(wordAt(game::halfWidthSites[0]), halfWidth) << c.name;
     EXPECT_EQ(WindowedMode::aspectCorrection.load(), correction) << c.name;
     EXPECT_FALSE(WindowedMode::resizePending.load()) << c.name;
-    EXPECT_EQ(byteAt(game::sizeChangeByte), 1) << c.name;
-    EXPECT_EQ(byteAt(game::resetRequestByte), 0) << c.name;
+    EXPECT_EQ(byteAt(game::settledAfterResize), 1) << c.name;
+    EXPECT_EQ(byteAt(game::deviceResetWanted), 0) << c.name;
   }
 }
 
