@@ -231,9 +231,9 @@ TEST_F(SceneTest, PictureBehindTheCarIsSymmetricAndDrawnForTheGamesRatio) {
   // 0x8AE8F8 says: 640 as shipped, 853.3333 once fitted to a 1280 x 720
   // client area.
   scene::stopOverridingInputs();
-  auto& pictureWidthAt480 = *reinterpret_cast<volatile float*>(0x8AE8F8);
+  auto& ratioTimes480 = *reinterpret_cast<volatile float*>(0x8AE8F8);
   EXPECT_NEAR(scene::inputsForFrame(0.0f).view.aspect, 4.0f / 3.0f, 1e-6f);
-  pictureWidthAt480 = 853.3333f;
+  ratioTimes480 = 853.3333f;
   EXPECT_NEAR(scene::inputsForFrame(0.0f).view.aspect, 16.0f / 9.0f, 1e-6f);
 }
 

@@ -11,23 +11,23 @@ namespace windowed_test::game_locations {
 // byte: nonzero when the game runs in a window.
 constexpr std::uintptr_t windowedFlag = 0x93E84C;
 // 32-bit integer: index i of the current resolution.
-constexpr std::uintptr_t resolutionIndex = 0x90181C;
+constexpr std::uintptr_t currentResolutionIndex = 0x90181C;
 // The two tables of 32-bit pointers; entry i points to a record that holds the
 // 32-bit width at +10 and the 32-bit height at +16.
-constexpr std::uintptr_t resolutionTables[] = {0x6C2870, 0x6C2950};
+constexpr std::uintptr_t resolutionPointerTables[] = {0x6C2870, 0x6C2950};
 constexpr std::uintptr_t widthOffset = 10;
 constexpr std::uintptr_t heightOffset = 16;
 
 // The floats written from the ratio r = width / height, in their order:
 // r × 480, 0.0020833334 / r, s = 2 × height × 0.0020833334 / width,
 // d = 1 / s at eight places, d + 130 at two and d - 130 at two.
-constexpr std::uintptr_t pictureWidthAt480 = 0x8AE8F8;
-constexpr std::uintptr_t unitPerRatio = 0x8AFA08;
-constexpr std::uintptr_t horizontalScale = 0x8AF9A4;
-constexpr std::uintptr_t halfWidthSites[] = {0x56FED4, 0x584EF6, 0x599E80, 0x59A127,
+constexpr std::uintptr_t ratioTimes480 = 0x8AE8F8;
+constexpr std::uintptr_t reciprocalRatioScaled = 0x8AFA08;
+constexpr std::uintptr_t scaleS = 0x8AF9A4;
+constexpr std::uintptr_t dSites[] = {0x56FED4, 0x584EF6, 0x599E80, 0x59A127,
                                              0x59A5B2, 0x59A845, 0x5A44CC, 0x894B40};
-constexpr std::uintptr_t halfWidthPlusMarginSites[] = {0x6E70C0, 0x6E70FF};
-constexpr std::uintptr_t halfWidthMinusMarginSites[] = {0x6E70D3, 0x6E70E9};
+constexpr std::uintptr_t dPlus130Sites[] = {0x6E70C0, 0x6E70FF};
+constexpr std::uintptr_t dMinus130Sites[] = {0x6E70D3, 0x6E70E9};
 
 // The game's per-view routine, whose first 12 bytes the view hooks replace,
 // and the 32-bit operand addresses in the view code they redirect.
@@ -46,8 +46,8 @@ constexpr std::uintptr_t deviceResetWanted = 0x982C39;
 // The record that entry i of resolution table `table` points to.
 inline std::uintptr_t currentRecord(int table) {
   std::uint32_t index, record;
-  std::memcpy(&index, reinterpret_cast<const void*>(resolutionIndex), 4);
-  std::memcpy(&record, reinterpret_cast<const void*>(resolutionTables[table] + index * 4), 4);
+  std::memcpy(&index, reinterpret_cast<const void*>(currentResolutionIndex), 4);
+  std::memcpy(&record, reinterpret_cast<const void*>(resolutionPointerTables[table] + index * 4), 4);
   return record;
 }
 

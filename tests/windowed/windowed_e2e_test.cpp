@@ -39,15 +39,15 @@ GameState windowedModeState() {
   auto word = [&](std::uintptr_t a) { state.push_back({a, wordAt(a)}); };
   auto byte = [&](std::uintptr_t a) { state.push_back({a, byteAt(a)}); };
   // An index the game's tables do not hold names no record.
-  const bool indexInTables = wordAt(game::resolutionIndex) < std::uint32_t(simulation::displayModeCount);
+  const bool indexInTables = wordAt(game::currentResolutionIndex) < std::uint32_t(simulation::displayModeCount);
   for (int table = 0; table < 2 && indexInTables; ++table) {
     const std::uintptr_t base = game::currentRecord(table);
     for (std::uintptr_t offset = game::widthOffset; offset < game::heightOffset + 4; ++offset) byte(base + offset);
   }
-  for (std::uintptr_t a : {game::pictureWidthAt480, game::unitPerRatio, game::horizontalScale}) word(a);
-  for (std::uintptr_t a : game::halfWidthSites) word(a);
-  for (std::uintptr_t a : game::halfWidthPlusMarginSites) word(a);
-  for (std::uintptr_t a : game::halfWidthMinusMarginSites) word(a);
+  for (std::uintptr_t a : {game::ratioTimes480, game::reciprocalRatioScaled, game::scaleS}) word(a);
+  for (std::uintptr_t a : game::dSites) word(a);
+  for (std::uintptr_t a : game::dPlus130Sites) word(a);
+  for (std::uintptr_t a : game::dMinus130Sites) word(a);
   for (std::uintptr_t a = game::perViewCode; a < game::perViewCode + 13; ++a) byte(a);
   for (std::uintptr_t a : {game::operandSiteOfViewA, game::operandSiteOfViewB, game::operandSiteOfViewC,
                            game::operandSiteOfFixed})
@@ -136,7 +136,7 @@ class WindowedGameTest : public GameTest {
     options.loadHookHostLate = true;
     startGame(options, settingsWithImprovements(improvements));
     simgame::runOnGameThread([&] {
-      std::memcpy(reinterpret_cast<void*>(game::resolutionIndex), &resolutionIndex, 4);
+      std::memcpy(reinterpret_cast<void*>(game::currentResolutionIndex), &resolutionIndex, 4);
       styleBefore = GetWindowLongA(simgame::window(), GWL_STYLE);
       windowBefore = windowRect();
       memoryBefore = windowedModeState();
@@ -192,7 +192,7 @@ TEST_F(WindowedGameTest, TheFrameBecomesResizableAroundTheSameClientArea) {
 
   EXPECT_EQ(currentResolution(0).width, startWidth);
   EXPECT_EQ(currentResolution(1).height, startHeight);
-  for (std::uintptr_t site : game::halfWidthSites) EXPECT_EQ(wordAt(site), 0x439FFFFFu) << "319.99997 at " << site;
+  for (std::uintptr_t site : game::dSites) EXPECT_EQ(wordAt(site), 0x439FFFFFu) << "319.99997 at " << site;
 
   const auto* code = reinterpret_cast<const std::uint8_t*>(game::perViewCode);
   ASSERT_EQ(code[0], 0xE8);
@@ -222,7 +222,7 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
     resizeClient(1280, 720);
     sizeChange = byteAt(game::settledAfterResize);
     resetRequest = byteAt(game::deviceResetWanted);
-    halfWidth = wordAt(game::halfWidthSites[0]);
+    halfWidth = wordAt(game::dSites[0]);
   });
   const RECT client = clientRect();
   ASSERT_EQ(client.right, 1280) << "the window could not be made that size";
@@ -234,9 +234,9 @@ TEST_F(WindowedGameTest, AResizeWritesTheNewSizeAndTheGameResetsToIt) {
   EXPECT_EQ(currentResolution(0).height, 720);
   EXPECT_EQ(currentResolution(1).width, 1280);
   EXPECT_EQ(currentResolution(1).height, 720);
-  EXPECT_EQ(wordAt(game::pictureWidthAt480), 0x44555555u) << "853.3333";
-  EXPECT_EQ(wordAt(game::halfWidthPlusMarginSites[0]), 0x440B2AAAu) << "556.6666";
-  EXPECT_EQ(wordAt(game::halfWidthMinusMarginSites[1]), 0x43945555u) << "296.66666";
+  EXPECT_EQ(wordAt(game::ratioTimes480), 0x44555555u) << "853.3333";
+  EXPECT_EQ(wordAt(game::dPlus130Sites[0]), 0x440B2AAAu) << "556.6666";
+  EXPECT_EQ(wordAt(game::dMinus130Sites[1]), 0x43945555u) << "296.66666";
 
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "the game resets its device";
   EXPECT_EQ(simgame::resetFailures(), 0);

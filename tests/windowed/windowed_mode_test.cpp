@@ -43,7 +43,7 @@ std::uint32_t wordAt(std::uintptr_t address) {
 using RecordStart = std::array<std::uint8_t, game::heightOffset + 4>;
 RecordStart recordStart(int table, int entry) {
   RecordStart bytes;
-  std::memcpy(bytes.data(), reinterpret_cast<const void*>(wordAt(game::resolutionTables[table] + entry * 4)),
+  std::memcpy(bytes.data(), reinterpret_cast<const void*>(wordAt(game::resolutionPointerTables[table] + entry * 4)),
               bytes.size());
   return bytes;
 }
@@ -93,7 +93,7 @@ struct ResolutionCase {
   const char* name;
   float width, height;
   std::int32_t recordWidth, recordHeight;
-  std::uint32_t aspectCorrection, pictureWidth, unitPerRatio, horizontalScale, halfWidth, plusMargin, minusMargin;
+  std::uint32_t aspectCorrection, pictureWidth, reciprocalRatioScaled, scaleS, halfWidth, plusMargin, minusMargin;
 };
 // In this order every value differs from the one before it (the first from
 // the game's shipped 640 x 480 values).
@@ -117,21 +117,21 @@ TEST_F(WindowedModeTest, ResolutionValuesAreSinglePrecisionAtEveryAddress) {
       EXPECT_EQ(currentResolution(table).height, c.recordHeight) << c.name << ", table " << table;
     }
     EXPECT_EQ(hex(bitsOf(WindowedMode::aspectCorrection.load())), hex(c.aspectCorrection)) << c.name;
-    EXPECT_EQ(hex(wordAt(game::pictureWidthAt480)), hex(c.pictureWidth)) << c.name;
-    EXPECT_EQ(hex(wordAt(game::unitPerRatio)), hex(c.unitPerRatio)) << c.name;
-    EXPECT_EQ(hex(wordAt(game::horizontalScale)), hex(c.horizontalScale)) << c.name;
-    for (std::uintptr_t site : game::halfWidthSites)
+    EXPECT_EQ(hex(wordAt(game::ratioTimes480)), hex(c.pictureWidth)) << c.name;
+    EXPECT_EQ(hex(wordAt(game::reciprocalRatioScaled)), hex(c.reciprocalRatioScaled)) << c.name;
+    EXPECT_EQ(hex(wordAt(game::scaleS)), hex(c.scaleS)) << c.name;
+    for (std::uintptr_t site : game::dSites)
       EXPECT_EQ(hex(wordAt(site)), hex(c.halfWidth)) << c.name << " at " << hex(site);
-    for (std::uintptr_t site : game::halfWidthPlusMarginSites)
+    for (std::uintptr_t site : game::dPlus130Sites)
       EXPECT_EQ(hex(wordAt(site)), hex(c.plusMargin)) << c.name << " at " << hex(site);
-    for (std::uintptr_t site : game::halfWidthMinusMarginSites)
+    for (std::uintptr_t site : game::dMinus130Sites)
       EXPECT_EQ(hex(wordAt(site)), hex(c.minusMargin)) << c.name << " at " << hex(site);
   }
 }
 
 TEST_F(WindowedModeTest, OnlyTheCurrentEntryOfEachTableChanges) {
   const int entries = simulation::displayModeCount;
-  const int current = int(wordAt(game::resolutionIndex));
+  const int current = int(wordAt(game::currentResolutionIndex));
   std::vector<RecordStart> before;
   for (int table = 0; table < 2; ++table)
     for (int entry = 0; entry < entries; ++entry) before.push_back(recordStart(table, entry));
@@ -154,21 +154,21 @@ TEST_F(WindowedModeTest, EveryResolutionStoreIsItsOwnProtectionCycleInOrder) {
   std::vector<Cycle> expected = {
       {game::currentRecord(0) + game::widthOffset, 10},
       {game::currentRecord(1) + game::widthOffset, 10},
-      {game::pictureWidthAt480, 4},
-      {game::unitPerRatio, 4},
-      {game::horizontalScale, 4},
+      {game::ratioTimes480, 4},
+      {game::reciprocalRatioScaled, 4},
+      {game::scaleS, 4},
   };
-  for (std::uintptr_t site : game::halfWidthSites) expected.push_back({site, 4});
-  expected.push_back({game::halfWidthPlusMarginSites[0], 4});
-  expected.push_back({game::halfWidthPlusMarginSites[1], 4});
-  expected.push_back({game::halfWidthMinusMarginSites[0], 4});
-  expected.push_back({game::halfWidthMinusMarginSites[1], 4});
+  for (std::uintptr_t site : game::dSites) expected.push_back({site, 4});
+  expected.push_back({game::dPlus130Sites[0], 4});
+  expected.push_back({game::dPlus130Sites[1], 4});
+  expected.push_back({game::dMinus130Sites[0], 4});
+  expected.push_back({game::dMinus130Sites[1], 4});
   const std::vector<Cycle> made = cycles();
   EXPECT_EQ(made, expected) << "made:     " << describe(made) << "\nexpected: " << describe(expected);
-  for (std::uintptr_t site : game::halfWidthSites) {
+  for (std::uintptr_t site : game::dSites) {
     if (site < simulation::gameCodeEnd) expectCodeProtected(site);
   }
-  for (std::uintptr_t site : game::halfWidthPlusMarginSites) expectCodeProtected(site);
+  for (std::uintptr_t site : game::dPlus130Sites) expectCodeProtected(site);
   EXPECT_EQ(Memory::protectionCycle.address, 0u);
   EXPECT_EQ(Memory::protectionCycle.size, 0u);
 }
@@ -183,12 +183,12 @@ TEST_F(WindowedModeTest, AResolutionIndexThatNamesNoRecordWritesNoRecord) {
   for (int table = 0; table < 2; ++table)
     for (int entry = 0; entry < entries; ++entry) before.push_back(recordStart(table, entry));
   for (const std::int32_t index : indexes) {
-    std::memcpy(reinterpret_cast<void*>(game::resolutionIndex), &index, 4);
+    std::memcpy(reinterpret_cast<void*>(game::currentResolutionIndex), &index, 4);
     applyResolution(1280, 720);
     const std::vector<Cycle> made = cycles();
     ASSERT_FALSE(made.empty()) << "index " << index;
-    EXPECT_EQ(made.front(), (Cycle{game::pictureWidthAt480, 4})) << "index " << index << ": " << describe(made);
-    EXPECT_EQ(hex(wordAt(game::pictureWidthAt480)), "0x44555555") << "index " << index;
+    EXPECT_EQ(made.front(), (Cycle{game::ratioTimes480, 4})) << "index " << index << ": " << describe(made);
+    EXPECT_EQ(hex(wordAt(game::ratioTimes480)), "0x44555555") << "index " << index;
     for (int table = 0; table < 2; ++table)
       for (int entry = 0; entry < entries; ++entry)
         EXPECT_EQ(recordStart(table, entry), before[std::size_t(table * entries + entry)])
@@ -346,7 +346,7 @@ TEST_F(WindowedModeTest, AResizeAppliesTheSizeAndAsksForAResetWhichRestoresTheBy
   EXPECT_EQ(resizeHandler(nullptr, WM_SIZE, SIZE_RESTORED, sizeParam(1280, 720)), 1);
   EXPECT_EQ(currentResolution(0).width, 1280);
   EXPECT_EQ(currentResolution(1).height, 720);
-  EXPECT_EQ(hex(wordAt(game::halfWidthSites[0])), "0x43D55555");
+  EXPECT_EQ(hex(wordAt(game::dSites[0])), "0x43D55555");
   EXPECT_TRUE(WindowedMode::resizePending.load());
   EXPECT_EQ(byteAt(game::settledAfterResize), 0);
   EXPECT_EQ(byteAt(game::deviceResetWanted), 1);
@@ -390,12 +390,12 @@ TEST_F(WindowedModeTest, ASizeWithoutAreaAndOtherMessagesChangeNothing) {
       {"WM_SIZING", WM_SIZING, WMSZ_RIGHT, 0, 0},
       {"WM_EXITSIZEMOVE", WM_EXITSIZEMOVE, 0, 0, 0},
   };
-  const std::uint32_t halfWidth = wordAt(game::halfWidthSites[0]);
+  const std::uint32_t halfWidth = wordAt(game::dSites[0]);
   const float correction = WindowedMode::aspectCorrection.load();
   for (const Case& c : cases) {
     EXPECT_EQ(resizeHandler(nullptr, c.message, c.wParam, c.lParam), c.result) << c.name;
     EXPECT_TRUE(cycles().empty()) << c.name << ": no store";
-    EXPECT_EQ(wordAt(game::halfWidthSites[0]), halfWidth) << c.name;
+    EXPECT_EQ(wordAt(game::dSites[0]), halfWidth) << c.name;
     EXPECT_EQ(WindowedMode::aspectCorrection.load(), correction) << c.name;
     EXPECT_FALSE(WindowedMode::resizePending.load()) << c.name;
     EXPECT_EQ(byteAt(game::settledAfterResize), 1) << c.name;
