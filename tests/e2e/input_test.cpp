@@ -246,32 +246,54 @@ TEST_P(HeldInputTest, KeysAndButtonsLetGoWhileTheMenuIsHiddenAreReleased) {
       << "the first click after showing the menu was not a click";
 }
 
-// The player presses on "Mass", another window comes to the front and takes
-// the release, the player comes back: no button is held in the widgets, so
-// the slider follows nothing and the game gets its mouse buttons back.
-TEST_P(HeldInputTest, LosingTheFocusInTheMiddleOfADragReleasesTheSlider) {
+// The player presses on "Mass" and the press is lost before its release:
+// another window comes to the front and takes the release, another window
+// takes the mouse capture, or the system cancels the mode. Afterwards no
+// button is held in the widgets, so the slider follows nothing and the game
+// gets its mouse buttons back.
+TEST_P(HeldInputTest, LosingTheFocusOrTheCaptureInTheMiddleOfADragReleasesTheSlider) {
   ASSERT_NO_FATAL_FAILURE(openCarPage());
-  const std::optional<ProbeItem> mass = waitForItem("Mass");
-  ASSERT_TRUE(mass);
-  simgame::clearGameMessages();
-  press(*mass);
-  // The window has taken the press (the game's procedure sees it too) before
-  // another window comes to the front.
-  ASSERT_TRUE(simgame::waitUntil([&] { return gameSaw(WM_LBUTTONDOWN, MK_LBUTTON) && !gameSeesItsButton(); }));
+  HWND elsewhere = CreateWindowA("STATIC", "another application", WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  struct Loss {
+    const char* what;
+    std::function<void()> lose;
+  };
+  const Loss losses[] = {
+      {"another window in front and back",
+       [&] {
+         ShowWindow(elsewhere, SW_SHOW);
+         SetForegroundWindow(elsewhere);
+         ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == elsewhere; }));
+         ShowWindow(elsewhere, SW_HIDE);
+         SetForegroundWindow(simgame::window());
+         ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == simgame::window(); }));
+       }},
+      {"the capture taken by another window",
+       [&] {
+         ASSERT_TRUE(simgame::postMessages({{WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(elsewhere)}}));
+       }},
+      {"the mode cancelled", [&] { ASSERT_TRUE(simgame::postMessages({{WM_CANCELMODE, 0, 0}})); }},
+  };
+  for (const Loss& loss : losses) {
+    SCOPED_TRACE(loss.what);
+    const std::optional<ProbeItem> mass = waitForItem("Mass");
+    ASSERT_TRUE(mass);
+    simgame::clearGameMessages();
+    press(*mass);
+    // The window has taken the press (the game's procedure sees it too)
+    // before the press is lost.
+    ASSERT_TRUE(simgame::waitUntil([&] { return gameSaw(WM_LBUTTONDOWN, MK_LBUTTON) && !gameSeesItsButton(); }));
+    loss.lose();
 
-  HWND other = CreateWindowA("STATIC", "another application", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
-                             nullptr, nullptr, nullptr, nullptr);
-  SetForegroundWindow(other);
-  ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == other; }));
-  DestroyWindow(other);
-  SetForegroundWindow(simgame::window());
-  ASSERT_TRUE(simgame::waitUntil([&] { return GetForegroundWindow() == simgame::window(); }));
-
-  const float massBefore = simgame::car::raceCar()->mass;
-  moveMouseTo(900, 500);  // over the game, along the slider's row as far as it goes
-  EXPECT_TRUE(simgame::waitUntil([&] { return gameSeesItsButton(); }))
-      << "the slider still holds the mouse after the focus came back";
-  EXPECT_EQ(simgame::car::raceCar()->mass, massBefore) << "the slider followed the pointer";
+    const float massBefore = simgame::car::raceCar()->mass;
+    moveMouseTo(900, 500);  // over the game, along the slider's row as far as it goes
+    EXPECT_TRUE(simgame::waitUntil([&] { return gameSeesItsButton(); }))
+        << "the slider still holds the mouse after the press was lost";
+    EXPECT_EQ(simgame::car::raceCar()->mass, massBefore) << "the slider followed the pointer";
+  }
+  DestroyWindow(elsewhere);
 }
 
 // The window that holds the mouse capture on the window's thread.
