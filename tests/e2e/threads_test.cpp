@@ -123,8 +123,10 @@ bool gameSaw(UINT message, WPARAM wParam) {
 TEST_P(SaveErrorBoxTest, ReleasesAfterManyMovesAreNotLost) {
   openPageWithSavesFailing();
   HWND window = simgame::window();
-  PostMessageA(window, WM_KEYDOWN, VK_BACK, 1);
-  ASSERT_TRUE(simgame::waitUntil([&] { return state().keysDown[VK_BACK]; })) << "the overlay never saw the key pressed";
+  // F5, which no widget acts on: a held Backspace would repeat in the preset
+  // name typed next and could empty it before it is saved.
+  PostMessageA(window, WM_KEYDOWN, VK_F5, 1);
+  ASSERT_TRUE(simgame::waitUntil([&] { return state().keysDown[VK_F5]; })) << "the overlay never saw the key pressed";
 
   HWND box = createPresetRaisingTheBox("Moves");
   ASSERT_NE(box, nullptr) << "no save error box";
@@ -134,14 +136,14 @@ TEST_P(SaveErrorBoxTest, ReleasesAfterManyMovesAreNotLost) {
     PostMessageA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(400 + i % 500, 100 + i % 300));
   }
-  PostMessageA(window, WM_KEYUP, VK_BACK, 0xC0000001);
+  PostMessageA(window, WM_KEYUP, VK_F5, 0xC0000001);
   PostMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 500));
   const DWORD start = GetTickCount();
   while (!gameSaw(WM_LBUTTONUP, 0) && GetTickCount() - start < boxTimeoutMs) Sleep(20);
   ASSERT_TRUE(gameSaw(WM_LBUTTONUP, 0)) << "the window did not take the messages while the box was open";
   ASSERT_TRUE(closeBox(box));
-  EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_BACK]; }))
-      << "Backspace is still held: its release was lost behind the moves";
+  EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_F5]; }))
+      << "F5 is still held: its release was lost behind the moves";
   // A button still held would make this press no click.
   click("< Back");
   EXPECT_TRUE(simgame::waitUntil([&] { return findItem("Car Configurator").has_value(); }))
