@@ -12,6 +12,10 @@ TEST_F(GameTest, WindowResizedTo1280x720) {
   options.pluginFolder = e2e::pluginFolder("test");
   options.clientWidth = 800;
   options.clientHeight = 600;
+  // The README's gallery compares this picture with its copy: the car, the
+  // lap and the day stand still from the start, so the two sizes show the
+  // same moment whatever the machine's speed.
+  options.stillWorld = true;
   startGame(options, e2e::settingsDocument(false));
   ASSERT_NO_FATAL_FAILURE(waitForAddOn());
   // The fourth page's button, the last, appears once the world is loaded.
