@@ -483,10 +483,9 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
   return true;
 }
 
-void scaleMenuFonts() {
-  RECT client = {};
-  GetClientRect(windowHandle, &client);
-  const float scale = fontScaleForWidth(client.right - client.left);
+// The menu's text scale for a client area `clientWidth` pixels wide.
+void scaleMenuFonts(LONG clientWidth) {
+  const float scale = fontScaleForWidth(clientWidth);
   for (int font : {defaultFont, titleMediumFont, titleBoldFont}) setFontTextScale(font, scale);
 }
 
@@ -505,7 +504,9 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
 
-  scaleMenuFonts();
+  RECT client = {};
+  GetClientRect(windowHandle, &client);
+  scaleMenuFonts(client.right - client.left);
   scaleHudFontsForSetUp();
   addBakedFonts(*io.Fonts);
   io.Fonts->Build();
@@ -597,7 +598,8 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   lastFrameCounter = counter;
   ImGui::NewFrame();
   publishOverlayCapture();
-  scaleMenuFonts();
+  // The platform part has just read the client area into the display size.
+  scaleMenuFonts(static_cast<LONG>(ImGui::GetIO().DisplaySize.x));
 
   for (Extensions::InGameMenu::_BaseInGameMenuItem* item : menuItems) {
     if (item->enabled()) item->onFrame();
