@@ -35,8 +35,10 @@ class StateRecorder {
     states.emplace_back(name, text.str());
   }
   // Records a bound object by its address and releases the reference taken.
+  // The object is taken by reference, so that it is read after the call that
+  // fills it, whatever order the arguments are evaluated in.
   template <typename Object>
-  void addObject(const std::string& name, HRESULT result, Object* object) {
+  void addObject(const std::string& name, HRESULT result, Object*& object) {
     add(name, result, static_cast<const void*>(object));
     if (object) object->Release();
   }
