@@ -1,10 +1,10 @@
 #include "menu/main_menu.h"
 
 #include "imgui.h"
-#include "imgui_impl_dx9.h"
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
 #include "overlay/overlay.h"
+#include "overlay/overlay_renderer.h"
 #include "overlay/window_place.h"
 #include "settings/menu_key.h"
 #include "settings/settings.h"
@@ -185,13 +185,13 @@ void drawActivePage() {
   if (!activeMenuItem->displayMenu()) activeMenuItem = nullptr;
 }
 
-// A frame with nothing to draw leaves the device alone. The back end would
-// capture every device state in a state block, lock its buffers, set its own
-// states and restore the captured ones, all to draw nothing: the picture and
-// the device's states come out the same without it.
+// A frame with nothing to draw leaves the device alone. The renderer would
+// capture every device state in a state block, set its own states and
+// restore the captured ones, all to draw nothing: the picture and the
+// device's states come out the same without it.
 void renderDrawData(ImDrawData* drawData) {
   if (drawData->CmdListsCount == 0 || !overlayFrameDrawable()) return;
-  ImGui_ImplDX9_RenderDrawData(drawData);
+  renderOverlayDrawData(drawData);
 }
 
 void drawMainWindow() {

@@ -14,6 +14,7 @@
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
 #include "overlay/font_scale.h"
+#include "overlay/overlay_renderer.h"
 #include "startup/globals.h"
 
 extern IMGUI_IMPL_API LRESULT ImGui_ImplWin32_WndProcHandler(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -348,6 +349,7 @@ bool frameLostDeviceObjects = false;
 
 void tearDown() {
   if (ImGui::GetCurrentContext()) {
+    shutdownOverlayRenderer();
     ImGui_ImplDX9_Shutdown();
     ImGui_ImplWin32_Shutdown();
     imguiIO.store(nullptr);
@@ -480,6 +482,7 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
     ImGui::DestroyContext();
     return false;
   }
+  initOverlayRenderer(device);
   return true;
 }
 
@@ -615,6 +618,7 @@ void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
   OverlayCallbackScope scope;
   if (!isImGuiInitialized.load()) return;
   ImGui_ImplDX9_InvalidateDeviceObjects();
+  invalidateOverlayBuffers();
   if (scope.nested()) frameLostDeviceObjects = true;
 }
 

@@ -175,13 +175,16 @@ struct FrameCapture {
 };
 
 // `atTheEnd` runs on the game thread right after the captured frame's
-// callbacks, while what the probe reports is still that frame's.
-FrameCapture captureOneFrame(const std::function<void()>& atTheEnd = {}) {
+// callbacks, while what the probe reports is still that frame's;
+// `atTheStart` right before them.
+FrameCapture captureOneFrame(const std::function<void()>& atTheEnd = {},
+                             const std::function<void()>& atTheStart = {}) {
   FrameCapture capture;
   std::atomic<bool> done{false};
   simgame::observePluginFrame([&](IDirect3DDevice9* device, bool afterPlugins) {
     if (done.load()) return;
     if (!afterPlugins) {
+      if (atTheStart) atTheStart();
       setGameLikeStates(device);
       capture.statesBefore = readDeviceStates(device);
       capture.before = readBackBuffer(device);
@@ -270,6 +273,82 @@ TEST_F(GameTest, TheDeviceLeavesTheCallbacksAsItEnteredThemAndOnlyTheMenuIsDrawn
   moveMouseTo((window->minX + window->maxX) / 2, (window->minY + window->maxY) / 2);
   EXPECT_TRUE(simgame::waitUntil([&] { return state().mouseDrawCursor; }, 2000))
       << "the menu did not see the pointer over it after being hidden";
+}
+
+// A frame whose menu is the last frame's is drawn from the buffers that frame
+// filled and looks as it did; each change shows from the frame it is made in,
+// in the frames drawn from the buffers it filled too, and the buffers made
+// anew after a reset draw the same picture.
+TEST_F(GameTest, AMenuLikeTheLastFrameIsDrawnFromTheBuffersItFilledAndEveryChangeShows) {
+  simgame::Options options;
+  options.pluginFolder = e2e::pluginFolder("test");
+  options.stillWorld = true;
+  startGame(options, e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow)) << "the menu never got all its pages";
+  const std::optional<ProbeItem> button = findItem("Car Configurator", mainWindow);
+  ASSERT_TRUE(button);
+  moveMouseTo(1200, 700);
+
+  // The frames drawn so far that filled the buffers.
+  const auto fills = [&] {
+    const ProbeState now = state();
+    return now.overlayFramesDrawn - now.overlayFramesFromFilledBuffers;
+  };
+  struct OverlayFrame {
+    FrameCapture capture;
+    bool fromFilledBuffers = false;
+  };
+  OverlayFrame frame;
+  // Captures frames until one is `wanted`.
+  const auto waitForFrame = [&](const std::function<bool(const OverlayFrame&)>& wanted) {
+    return simgame::waitUntil([&] {
+      ProbeState before = {}, after = {};
+      frame.capture = captureOneFrame([&] { after = state(); }, [&] { before = state(); });
+      frame.fromFilledBuffers = after.overlayFramesDrawn == before.overlayFramesDrawn + 1 &&
+                                after.overlayFramesFromFilledBuffers == before.overlayFramesFromFilledBuffers + 1;
+      return wanted(frame);
+    });
+  };
+  const auto fromFilledBuffers = [](const OverlayFrame& f) { return f.fromFilledBuffers; };
+
+  ASSERT_TRUE(waitForFrame(fromFilledBuffers)) << "no frame of the still menu was drawn from the buffers filled before it";
+  EXPECT_EQ(changedStates(frame.capture.statesBefore, frame.capture.statesAfter), "");
+  const Picture still = frame.capture.after;
+  EXPECT_GT(changedPixels(frame.capture.before, still, nullptr).outside, 1000) << "the menu was not drawn";
+
+  {
+    SCOPED_TRACE("the pointer over a button");
+    const auto fillsBefore = fills();
+    moveMouseTo((button->minX + button->maxX) / 2, (button->minY + button->maxY) / 2);
+    // The hovered button takes another colour, and the pointer is drawn over it.
+    ASSERT_TRUE(waitForFrame([&](const OverlayFrame& f) {
+      return changedPixels(still, f.capture.after, &*button).inside > 1000;
+    })) << "the hovered button was not drawn";
+    EXPECT_GT(fills(), fillsBefore);
+    const Picture hovered = frame.capture.after;
+    ASSERT_TRUE(waitForFrame(fromFilledBuffers));
+    EXPECT_TRUE(frame.capture.after.pixels == hovered.pixels) << "the frames after the change lost it";
+    EXPECT_EQ(changedStates(frame.capture.statesBefore, frame.capture.statesAfter), "");
+  }
+  {
+    SCOPED_TRACE("the pointer away again");
+    moveMouseTo(1200, 700);
+    EXPECT_TRUE(waitForFrame([&](const OverlayFrame& f) {
+      return f.fromFilledBuffers && f.capture.after.pixels == still.pixels;
+    })) << "the menu did not come back as it was";
+  }
+  {
+    SCOPED_TRACE("after a reset");
+    const int resets = simgame::resetCount();
+    const auto fillsBefore = fills();
+    simgame::requestReset();
+    ASSERT_TRUE(simgame::waitUntil([&] { return simgame::resetCount() > resets; })) << "failures " << simgame::resetFailures() << " resets " << simgame::resetCount();
+    EXPECT_TRUE(waitForFrame([&](const OverlayFrame& f) {
+      return f.fromFilledBuffers && f.capture.after.pixels == still.pixels;
+    })) << "the buffers made after the reset did not draw the menu as before";
+    EXPECT_GT(fills(), fillsBefore) << "the reset kept the old buffers";
+  }
 }
 
 }  // namespace

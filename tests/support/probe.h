@@ -33,6 +33,8 @@ struct ProbeState {
   float mousePos[2];           // the pointer the last frame took, client coordinates; -FLT_MAX: none
   bool wantCaptureMouse;       // the last frame's capture flag
   float fontBakedSizes[5];     // the pixel size each font is rasterised at in the atlas
+  std::uint64_t overlayFramesDrawn;             // frames the overlay has drawn on the device so far
+  std::uint64_t overlayFramesFromFilledBuffers;  // of them, drawn from buffers an earlier frame filled
 };
 
 // Besides the widgets, every window drawn in the frame is one item labelled

@@ -11,6 +11,7 @@
 #include "menu/main_menu.h"
 #include "overlay/font_scale.h"
 #include "overlay/overlay.h"
+#include "overlay/overlay_renderer.h"
 #include "probe.h"
 #include "startup/globals.h"
 #include "window/window_procedure.h"
@@ -206,6 +207,9 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
     state->mousePos[1] = context->IO.MousePos.y;
     state->wantCaptureMouse = context->IO.WantCaptureMouse;
   }
+  const OverlayDrawCounts drawCounts = overlayDrawCounts();
+  state->overlayFramesDrawn = drawCounts.frames;
+  state->overlayFramesFromFilledBuffers = drawCounts.fromFilledBuffers;
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),

@@ -1,0 +1,301 @@
+#include "overlay/overlay_renderer.h"
+
+#include <cstring>
+
+#include <d3d9.h>
+
+#include "imgui.h"
+
+namespace {
+
+// [SECTION] Buffers
+// ---------------------------------------------------------------------------
+
+// The vertex the fixed-function pipeline draws: position, colour, texture
+// coordinates.
+struct OverlayVertex {
+  float position[3];
+  D3DCOLOR colour;
+  float uv[2];
+};
+constexpr DWORD overlayVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+// Room made beyond a frame's need when a buffer grows.
+constexpr int spareVertices = 5000;
+constexpr int spareIndices = 10000;
+
+IDirect3DDevice9* overlayDevice = nullptr;
+IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+IDirect3DIndexBuffer9* indexBuffer = nullptr;
+int vertexCapacity = 0;
+int indexCapacity = 0;
+
+// What the buffers hold: the widget library's vertices and indices of the
+// frame that filled them, list after list. Kept at their size when the
+// buffers go, so that filling them again allocates nothing.
+ImVector<ImDrawVert> heldVertices;
+ImVector<ImDrawIdx> heldIndices;
+bool buffersFilled = false;
+
+OverlayDrawCounts counts = {};
+
+void releaseBuffers() {
+  if (vertexBuffer) vertexBuffer->Release();
+  if (indexBuffer) indexBuffer->Release();
+  vertexBuffer = nullptr;
+  indexBuffer = nullptr;
+  vertexCapacity = indexCapacity = 0;
+  buffersFilled = false;
+}
+
+// Buffers with room for the frame; a new buffer holds nothing yet.
+bool makeRoom(const ImDrawData& drawData) {
+  if (!vertexBuffer || vertexCapacity < drawData.TotalVtxCount) {
+    if (vertexBuffer) vertexBuffer->Release();
+    vertexBuffer = nullptr;
+    buffersFilled = false;
+    vertexCapacity = drawData.TotalVtxCount + spareVertices;
+    if (FAILED(overlayDevice->CreateVertexBuffer(vertexCapacity * sizeof(OverlayVertex),
+                                                 D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, overlayVertexFormat,
+                                                 D3DPOOL_DEFAULT, &vertexBuffer, nullptr)))
+      return false;
+  }
+  if (!indexBuffer || indexCapacity < drawData.TotalIdxCount) {
+    if (indexBuffer) indexBuffer->Release();
+    indexBuffer = nullptr;
+    buffersFilled = false;
+    indexCapacity = drawData.TotalIdxCount + spareIndices;
+    if (FAILED(overlayDevice->CreateIndexBuffer(indexCapacity * sizeof(ImDrawIdx),
+                                                D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                                sizeof(ImDrawIdx) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
+                                                D3DPOOL_DEFAULT, &indexBuffer, nullptr)))
+      return false;
+  }
+  return true;
+}
+
+// Whether the buffers hold exactly this frame's vertices and indices.
+bool buffersHold(const ImDrawData& drawData) {
+  if (!buffersFilled || drawData.TotalVtxCount != heldVertices.Size || drawData.TotalIdxCount != heldIndices.Size)
+    return false;
+  const ImDrawVert* vertices = heldVertices.Data;
+  const ImDrawIdx* indices = heldIndices.Data;
+  for (int n = 0; n < drawData.CmdListsCount; ++n) {
+    const ImDrawList& list = *drawData.CmdLists[n];
+    if (std::memcmp(vertices, list.VtxBuffer.Data, list.VtxBuffer.size_in_bytes()) != 0 ||
+        std::memcmp(indices, list.IdxBuffer.Data, list.IdxBuffer.size_in_bytes()) != 0)
+      return false;
+    vertices += list.VtxBuffer.Size;
+    indices += list.IdxBuffer.Size;
+  }
+  return true;
+}
+
+// The library packs colours as ABGR; the device takes ARGB.
+D3DCOLOR deviceColour(ImU32 colour) {
+  return (colour & 0xFF00FF00u) | ((colour & 0x00FF0000u) >> 16) | ((colour & 0x000000FFu) << 16);
+}
+
+// Locks both buffers, writes the frame's vertices and indices into them and
+// keeps a copy of what they now hold.
+bool fillBuffers(const ImDrawData& drawData) {
+  buffersFilled = false;
+  OverlayVertex* vertexOut = nullptr;
+  ImDrawIdx* indexOut = nullptr;
+  if (FAILED(vertexBuffer->Lock(0, UINT(drawData.TotalVtxCount * sizeof(OverlayVertex)),
+                                reinterpret_cast<void**>(&vertexOut), D3DLOCK_DISCARD)))
+    return false;
+  if (FAILED(indexBuffer->Lock(0, UINT(drawData.TotalIdxCount * sizeof(ImDrawIdx)), reinterpret_cast<void**>(&indexOut),
+                               D3DLOCK_DISCARD))) {
+    vertexBuffer->Unlock();
+    return false;
+  }
+  heldVertices.resize(drawData.TotalVtxCount);
+  heldIndices.resize(drawData.TotalIdxCount);
+  ImDrawVert* keptVertices = heldVertices.Data;
+  ImDrawIdx* keptIndices = heldIndices.Data;
+  for (int n = 0; n < drawData.CmdListsCount; ++n) {
+    const ImDrawList& list = *drawData.CmdLists[n];
+    for (const ImDrawVert& vertex : list.VtxBuffer) {
+      *vertexOut++ = {{vertex.pos.x, vertex.pos.y, 0.0f}, deviceColour(vertex.col), {vertex.uv.x, vertex.uv.y}};
+    }
+    std::memcpy(indexOut, list.IdxBuffer.Data, list.IdxBuffer.size_in_bytes());
+    indexOut += list.IdxBuffer.Size;
+    std::memcpy(keptVertices, list.VtxBuffer.Data, list.VtxBuffer.size_in_bytes());
+    std::memcpy(keptIndices, list.IdxBuffer.Data, list.IdxBuffer.size_in_bytes());
+    keptVertices += list.VtxBuffer.Size;
+    keptIndices += list.IdxBuffer.Size;
+  }
+  vertexBuffer->Unlock();
+  indexBuffer->Unlock();
+  buffersFilled = true;
+  return true;
+}
+
+// [SECTION] Device states
+// ---------------------------------------------------------------------------
+
+// Fixed-function pipeline, alpha blending, no culling, depth or stencil,
+// scissor on; the texture modulated by the vertex colour; an orthographic
+// projection of the display onto the viewport, offset by half a pixel so
+// that texels fall on pixel centres.
+void setOverlayStates(const ImDrawData& drawData) {
+  IDirect3DDevice9* device = overlayDevice;
+  D3DVIEWPORT9 viewport = {0, 0, DWORD(drawData.DisplaySize.x), DWORD(drawData.DisplaySize.y), 0.0f, 1.0f};
+  device->SetViewport(&viewport);
+  device->SetPixelShader(nullptr);
+  device->SetVertexShader(nullptr);
+
+  const struct {
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+  } renderStates[] = {
+      {D3DRS_FILLMODE, D3DFILL_SOLID},
+      {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+      {D3DRS_ZWRITEENABLE, FALSE},
+      {D3DRS_ALPHATESTENABLE, FALSE},
+      {D3DRS_CULLMODE, D3DCULL_NONE},
+      {D3DRS_ZENABLE, FALSE},
+      {D3DRS_ALPHABLENDENABLE, TRUE},
+      {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+      {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+      {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+      {D3DRS_SEPARATEALPHABLENDENABLE, TRUE},
+      {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+      {D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA},
+      {D3DRS_SCISSORTESTENABLE, TRUE},
+      {D3DRS_FOGENABLE, FALSE},
+      {D3DRS_RANGEFOGENABLE, FALSE},
+      {D3DRS_SPECULARENABLE, FALSE},
+      {D3DRS_STENCILENABLE, FALSE},
+      {D3DRS_CLIPPING, TRUE},
+      {D3DRS_LIGHTING, FALSE},
+  };
+  for (const auto& renderState : renderStates) device->SetRenderState(renderState.state, renderState.value);
+
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+
+  const float left = drawData.DisplayPos.x + 0.5f, right = drawData.DisplayPos.x + drawData.DisplaySize.x + 0.5f;
+  const float top = drawData.DisplayPos.y + 0.5f, bottom = drawData.DisplayPos.y + drawData.DisplaySize.y + 0.5f;
+  const D3DMATRIX identity = {{{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f,
+                                0.0f, 1.0f}}};
+  const D3DMATRIX projection = {{{2.0f / (right - left), 0.0f, 0.0f, 0.0f,
+                                  0.0f, 2.0f / (top - bottom), 0.0f, 0.0f,
+                                  0.0f, 0.0f, 0.5f, 0.0f,
+                                  (left + right) / (left - right), (top + bottom) / (bottom - top), 0.5f, 1.0f}}};
+  device->SetTransform(D3DTS_WORLD, &identity);
+  device->SetTransform(D3DTS_VIEW, &identity);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+// Everything the device had before the overlay drew: a state block of all
+// its states, and the three transforms, which a state block does not restore
+// on every implementation.
+class SavedDeviceStates {
+ public:
+  bool save() {
+    if (FAILED(overlayDevice->CreateStateBlock(D3DSBT_ALL, &block_))) return false;
+    if (FAILED(block_->Capture())) return false;
+    overlayDevice->GetTransform(D3DTS_WORLD, &world_);
+    overlayDevice->GetTransform(D3DTS_VIEW, &view_);
+    overlayDevice->GetTransform(D3DTS_PROJECTION, &projection_);
+    saved_ = true;
+    return true;
+  }
+  ~SavedDeviceStates() {
+    if (saved_) {
+      overlayDevice->SetTransform(D3DTS_WORLD, &world_);
+      overlayDevice->SetTransform(D3DTS_VIEW, &view_);
+      overlayDevice->SetTransform(D3DTS_PROJECTION, &projection_);
+      block_->Apply();
+    }
+    if (block_) block_->Release();
+  }
+
+ private:
+  IDirect3DStateBlock9* block_ = nullptr;
+  D3DMATRIX world_ = {}, view_ = {}, projection_ = {};
+  bool saved_ = false;
+};
+
+// [SECTION] Draw calls
+// ---------------------------------------------------------------------------
+
+void drawCommands(const ImDrawData& drawData) {
+  IDirect3DDevice9* device = overlayDevice;
+  device->SetStreamSource(0, vertexBuffer, 0, sizeof(OverlayVertex));
+  device->SetIndices(indexBuffer);
+  device->SetFVF(overlayVertexFormat);
+  int listFirstVertex = 0, listFirstIndex = 0;
+  const ImVec2 origin = drawData.DisplayPos;
+  for (int n = 0; n < drawData.CmdListsCount; ++n) {
+    const ImDrawList* list = drawData.CmdLists[n];
+    for (const ImDrawCmd& command : list->CmdBuffer) {
+      if (command.UserCallback == ImDrawCallback_ResetRenderState) {
+        setOverlayStates(drawData);
+        continue;
+      }
+      if (command.UserCallback) {
+        command.UserCallback(list, &command);
+        continue;
+      }
+      const ImVec2 clipMin(command.ClipRect.x - origin.x, command.ClipRect.y - origin.y);
+      const ImVec2 clipMax(command.ClipRect.z - origin.x, command.ClipRect.w - origin.y);
+      if (clipMax.x <= clipMin.x || clipMax.y <= clipMin.y) continue;
+      const RECT scissor = {LONG(clipMin.x), LONG(clipMin.y), LONG(clipMax.x), LONG(clipMax.y)};
+      device->SetTexture(0, static_cast<IDirect3DTexture9*>(command.GetTexID()));
+      device->SetScissorRect(&scissor);
+      device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, INT(command.VtxOffset) + listFirstVertex, 0,
+                                   UINT(list->VtxBuffer.Size), command.IdxOffset + UINT(listFirstIndex),
+                                   command.ElemCount / 3);
+    }
+    listFirstVertex += list->VtxBuffer.Size;
+    listFirstIndex += list->IdxBuffer.Size;
+  }
+}
+
+}  // namespace
+
+// [SECTION] Life cycle
+// ---------------------------------------------------------------------------
+
+void initOverlayRenderer(IDirect3DDevice9* device) {
+  shutdownOverlayRenderer();
+  overlayDevice = device;
+  overlayDevice->AddRef();
+}
+
+void shutdownOverlayRenderer() {
+  releaseBuffers();
+  heldVertices.clear();
+  heldIndices.clear();
+  if (overlayDevice) overlayDevice->Release();
+  overlayDevice = nullptr;
+}
+
+void invalidateOverlayBuffers() { releaseBuffers(); }
+
+// The states are set before the buffers are filled, so that setting them
+// overlaps the wait of the lock for the device's command thread.
+void renderOverlayDrawData(const ImDrawData* drawData) {
+  if (!overlayDevice || drawData->DisplaySize.x <= 0.0f || drawData->DisplaySize.y <= 0.0f) return;
+  if (!makeRoom(*drawData)) return;
+  SavedDeviceStates saved;
+  if (!saved.save()) return;
+  setOverlayStates(*drawData);
+  const bool held = buffersHold(*drawData);
+  if (!held && !fillBuffers(*drawData)) return;
+  drawCommands(*drawData);
+  ++counts.frames;
+  if (held) ++counts.fromFilledBuffers;
+}
+
+OverlayDrawCounts overlayDrawCounts() { return counts; }

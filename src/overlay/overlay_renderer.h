@@ -1,0 +1,34 @@
+// Draws the overlay's draw data on the game's device: the states, vertices and
+// draw calls of the widget library's Direct3D 9 back end, from vertex and
+// index buffers of the overlay's own. A frame whose vertices and indices are
+// the ones the buffers already hold is drawn from them as they are, without a
+// lock: under Wine's Direct3D 9 the frame's first lock waits until the
+// device's command thread has worked through everything the game queued
+// before it, so a frame that does not lock does not wait. The back end keeps
+// the font texture.
+//
+// Life cycle, on the render thread: initOverlayRenderer() once the back ends
+// are set up, renderOverlayDrawData() per frame between the game's BeginScene
+// and EndScene, invalidateOverlayBuffers() before a reset (the buffers live in
+// the default pool), shutdownOverlayRenderer() when the overlay is torn down.
+#pragma once
+
+#include <cstdint>
+
+struct IDirect3DDevice9;
+struct ImDrawData;
+
+void initOverlayRenderer(IDirect3DDevice9* device);
+void shutdownOverlayRenderer();
+// Releases the buffers; the next frame makes and fills them anew.
+void invalidateOverlayBuffers();
+// Draws `drawData`, restoring every device state it changes.
+void renderOverlayDrawData(const ImDrawData* drawData);
+
+// The frames drawn since the process started, and how many of them were drawn
+// from buffers that an earlier frame had filled.
+struct OverlayDrawCounts {
+  std::uint64_t frames;
+  std::uint64_t fromFilledBuffers;
+};
+OverlayDrawCounts overlayDrawCounts();
