@@ -8,6 +8,7 @@
 
 #include "hud/hud_draw_list.h"
 #include "hud/speed_text.h"
+#include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "overlay/font_scale.h"
@@ -109,11 +110,15 @@ void rotateVertices(ImDrawList* drawList, int firstVertex, const ImVec2& centre,
   }
 }
 
-// Right-aligns `text` at `rightX` with its top at `top`.
-void textRightAligned(const char* text, float rightX, float top, const ImVec4& colour) {
-  const float width = ImGui::CalcTextSize(text).x;
-  ImGui::SetCursorScreenPos(ImVec2(rightX - width, top));
-  ImGui::TextColored(colour, "%s", text);
+// Right-aligns `text` at `rightX` with its top at `top`, in the current font:
+// drawn straight into the window's draw list as a text widget draws it, and
+// given its room in the window's layout, which sizes the window.
+void textRightAligned(ImDrawList* drawList, const char* text, float rightX, float top, const ImVec4& colour) {
+  const ImVec2 size = ImGui::CalcTextSize(text);
+  const ImVec2 at(rightX - size.x, top);
+  ImGui::SetCursorScreenPos(at);
+  ImGui::ItemSize(size, 0.0f);
+  drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, ImGui::GetColorU32(colour), text);
 }
 
 // The tachometer: four arcs and the needle about `C`, radius `R`, for a
@@ -228,11 +233,11 @@ void CustomHUD::drawGauges(const EngineRecord& engine) {
   const char* unitText = unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS");
   ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
   ImGui::PushFont(fonts[hudLargeFont]);
-  textRightAligned(paddedText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_FillerText_Colour);
-  textRightAligned(valueText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_ValueText_Colour);
+  textRightAligned(drawList, paddedText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_FillerText_Colour);
+  textRightAligned(drawList, valueText, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_ValueText_Colour);
   ImGui::PopFont();
   ImGui::PushFont(fonts[hudSmallFont]);
-  textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
+  textRightAligned(drawList, unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
   ImGui::PopFont();
 
   // The nitrous bar, its level held to 0..1; none at all while the nitrous
