@@ -1,7 +1,11 @@
 // The frame benchmark's hold on the add-on's menu (only in the benchmark's
-// build of VellmarEd.asi): which windows are drawn and whether a page is open.
+// build of VellmarEd.asi): which windows are drawn, whether a page is open,
+// and how many frames the overlay drew from buffers filled before them.
 // Called on the game thread between frames.
+#include <cstdint>
+
 #include "menu/main_menu.h"
+#include "overlay/overlay_renderer.h"
 #include "startup/globals.h"
 
 // Shows or hides the main window and the user guide, and returns the main
@@ -13,3 +17,12 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdBench_showList(bool mainW
 }
 
 extern "C" __declspec(dllexport) bool __cdecl VellmarEdBench_pageOpen() { return activeMenuItem != nullptr; }
+
+// The frames the overlay has drawn so far, and of them those drawn from
+// buffers an earlier frame filled.
+extern "C" __declspec(dllexport) void __cdecl VellmarEdBench_drawCounts(std::uint64_t* frames,
+                                                                       std::uint64_t* fromFilledBuffers) {
+  const OverlayDrawCounts counts = overlayDrawCounts();
+  *frames = counts.frames;
+  *fromFilledBuffers = counts.fromFilledBuffers;
+}

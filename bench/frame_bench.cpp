@@ -13,6 +13,7 @@
 // allocations per frame in the plug-in (frame_probe.h). Then the targets, and
 // whether each holds in this run.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -93,8 +94,10 @@ Plugin addOn{"VellmarEd.asi"};
 // The add-on's menu, through its benchmark build's exports.
 using ShowListFunction = void(__cdecl*)(bool mainWindow, bool userGuide);
 using PageOpenFunction = bool(__cdecl*)();
+using DrawCountsFunction = void(__cdecl*)(std::uint64_t* frames, std::uint64_t* fromFilledBuffers);
 ShowListFunction showList = nullptr;
 PageOpenFunction pageOpen = nullptr;
+DrawCountsFunction drawCounts = nullptr;
 
 const QuenlockHostInterface* host = nullptr;
 
@@ -193,6 +196,9 @@ struct Measurement {
   std::vector<double> callbackMicroseconds;
   std::vector<double> imguiMicroseconds;
   FrameProbeReport totals = {};
+  // The add-on's frames drawn on the device, and of them those drawn from
+  // buffers an earlier frame filled.
+  std::uint64_t framesDrawn = 0, fromFilledBuffers = 0;
 };
 
 struct State {
@@ -207,7 +213,12 @@ struct State {
 
 void measureFrames(State& state, int frames) {
   std::vector<double> samples(8192);
-  simgame::runOnGameThread([&] { state.plugin->start(); });
+  std::uint64_t drawnBefore = 0, filledBefore = 0;
+  const bool countsDrawing = state.plugin == &addOn;
+  simgame::runOnGameThread([&] {
+    if (countsDrawing) drawCounts(&drawnBefore, &filledBefore);
+    state.plugin->start();
+  });
   std::uint64_t lastFrame = host->stats().frames;
   int taken = 0;
   while (taken < frames) {
@@ -220,7 +231,13 @@ void measureFrames(State& state, int frames) {
   }
   FrameProbeReport report = {};
   int copied = 0;
-  simgame::runOnGameThread([&] { copied = state.plugin->stop(&report, samples.data(), int(samples.size())); });
+  std::uint64_t drawnAfter = 0, filledAfter = 0;
+  simgame::runOnGameThread([&] {
+    copied = state.plugin->stop(&report, samples.data(), int(samples.size()));
+    if (countsDrawing) drawCounts(&drawnAfter, &filledAfter);
+  });
+  state.measured.framesDrawn += drawnAfter - drawnBefore;
+  state.measured.fromFilledBuffers += filledAfter - filledBefore;
   for (int i = 0; i < copied; ++i) state.measured.imguiMicroseconds.push_back(samples[i] * 1e6);
   FrameProbeReport& totals = state.measured.totals;
   totals.frames += report.frames;
@@ -262,12 +279,14 @@ void printState(const State& state, const State* reference) {
   const double frames = m.totals.frames > 0 ? m.totals.frames : 1;
   char ratio[32] = "";
   if (reference) std::snprintf(ratio, sizeof ratio, "%5.2f", median(m.callbackMicroseconds) / median(reference->measured.callbackMicroseconds));
-  std::printf("%-42s %8.1f %8.1f %6s %-12s %7.1f %8.1f %7.1f %9.1f %7.2f %7.2f\n", state.name.c_str(),
+  char reused[16] = "";
+  if (m.framesDrawn > 0) std::snprintf(reused, sizeof reused, "%.0f%%", 100.0 * double(m.fromFilledBuffers) / double(m.framesDrawn));
+  std::printf("%-42s %8.1f %8.1f %6s %-12s %7.1f %8.1f %7.1f %9.1f %7.2f %7.2f %7s\n", state.name.c_str(),
               median(m.callbackMicroseconds), percentile(m.callbackMicroseconds, 0.99), ratio,
               reference ? reference->name.c_str() + std::string("reference: ").size() : "", median(m.imguiMicroseconds),
               median(m.callbackMicroseconds) - median(m.imguiMicroseconds),
               m.totals.drawCalls / frames, m.totals.vertices / frames, m.totals.imguiAllocations / frames,
-              m.totals.ownAllocations / frames);
+              m.totals.ownAllocations / frames, reused);
 }
 
 // One target line: the ratio, the limit and whether it holds.
@@ -330,7 +349,8 @@ int main(int argc, char** argv) {
   }
   resolve(addOn.module, "VellmarEdBench_showList", showList);
   resolve(addOn.module, "VellmarEdBench_pageOpen", pageOpen);
-  if (!showList || !pageOpen) {
+  resolve(addOn.module, "VellmarEdBench_drawCounts", drawCounts);
+  if (!showList || !pageOpen || !drawCounts) {
     std::fprintf(stderr, "frame_bench: VellmarEd.asi is not the benchmark's build\n");
     return 1;
   }
@@ -389,11 +409,13 @@ int main(int argc, char** argv) {
   std::printf("frame_bench: %d turns of %d frames per state, one plug-in called at a time; times in us per frame\n"
               "  (median and 99th percentile inside the callbacks; ImGui CPU: median NewFrame to end of Render;\n"
               "  other: the difference of the two medians, the back ends' platform and device work and the\n"
-              "  plug-in's own code; draws, vertices and allocations: mean per frame)\n",
+              "  plug-in's own code; draws, vertices and allocations: mean per frame; drawn as last: the\n"
+              "  add-on's frames drawn from the buffers an earlier frame filled, without a lock)\n",
               turns, framesPerTurn);
-  std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s\n", "state", "median", "p99", "ratio", "to",
-              "ImGui", "other", "draws", "vertices", "allocs", "allocs");
-  std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s\n", "", "", "", "", "", "CPU", "", "", "", "ImGui", "own");
+  std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s %7s\n", "state", "median", "p99", "ratio", "to",
+              "ImGui", "other", "draws", "vertices", "allocs", "allocs", "drawn");
+  std::printf("%-42s %8s %8s %6s %-12s %7s %8s %7s %9s %7s %7s %7s\n", "", "", "", "", "", "CPU", "", "", "", "ImGui",
+              "own", "as last");
   const State* heaviest = nullptr;
   for (const State& state : states) {
     if (state.plugin != &addOn) {
