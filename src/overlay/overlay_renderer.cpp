@@ -196,13 +196,31 @@ void setOverlayStates(const ImDrawData& drawData) {
   device->SetTransform(D3DTS_PROJECTION, &projection);
 }
 
-// Everything the device had before the overlay drew: a state block of all
-// its states, and the three transforms, which a state block does not restore
-// on every implementation.
+// The buffers and the vertex format the draw calls read.
+void setOverlayBuffers() {
+  overlayDevice->SetStreamSource(0, vertexBuffer, 0, sizeof(OverlayVertex));
+  overlayDevice->SetIndices(indexBuffer);
+  overlayDevice->SetFVF(overlayVertexFormat);
+}
+
+// The device's values of every state the overlay sets, and only those: a
+// state block recorded from the very calls that set them (the overlay's
+// states, its buffers, the texture and the scissor rectangle of a draw call),
+// then filled with the values the device has now. Capturing and applying it
+// costs a fraction of a block of all the device's states. The three
+// transforms are also kept apart, as a state block does not restore them on
+// every implementation. The block is made and released within the frame, so
+// that it holds no reference to the game's resources past it.
 class SavedDeviceStates {
  public:
-  bool save() {
-    if (FAILED(overlayDevice->CreateStateBlock(D3DSBT_ALL, &block_))) return false;
+  bool save(const ImDrawData& drawData) {
+    if (FAILED(overlayDevice->BeginStateBlock())) return false;
+    setOverlayStates(drawData);
+    setOverlayBuffers();
+    overlayDevice->SetTexture(0, nullptr);
+    const RECT anyScissor = {0, 0, 1, 1};
+    overlayDevice->SetScissorRect(&anyScissor);
+    if (FAILED(overlayDevice->EndStateBlock(&block_)) || !block_) return false;
     if (FAILED(block_->Capture())) return false;
     overlayDevice->GetTransform(D3DTS_WORLD, &world_);
     overlayDevice->GetTransform(D3DTS_VIEW, &view_);
@@ -231,9 +249,7 @@ class SavedDeviceStates {
 
 void drawCommands(const ImDrawData& drawData) {
   IDirect3DDevice9* device = overlayDevice;
-  device->SetStreamSource(0, vertexBuffer, 0, sizeof(OverlayVertex));
-  device->SetIndices(indexBuffer);
-  device->SetFVF(overlayVertexFormat);
+  setOverlayBuffers();
   int listFirstVertex = 0, listFirstIndex = 0;
   const ImVec2 origin = drawData.DisplayPos;
   for (int n = 0; n < drawData.CmdListsCount; ++n) {
@@ -289,7 +305,7 @@ void renderOverlayDrawData(const ImDrawData* drawData) {
   if (!overlayDevice || drawData->DisplaySize.x <= 0.0f || drawData->DisplaySize.y <= 0.0f) return;
   if (!makeRoom(*drawData)) return;
   SavedDeviceStates saved;
-  if (!saved.save()) return;
+  if (!saved.save(*drawData)) return;
   setOverlayStates(*drawData);
   const bool held = buffersHold(*drawData);
   if (!held && !fillBuffers(*drawData)) return;
