@@ -29,12 +29,40 @@ IDirect3DIndexBuffer9* indexBuffer = nullptr;
 int vertexCapacity = 0;
 int indexCapacity = 0;
 
-// What the buffers hold: the widget library's vertices and indices of the
-// frame that filled them, list after list. Kept at their size when the
+// What a buffer holds: the widget library's vertices or indices of the frame
+// that last filled it, list after list. The two are kept apart, so that a
+// frame whose widgets only moved (a slider following a value the game
+// changes) locks the vertex buffer alone. The copies keep their size when the
 // buffers go, so that filling them again allocates nothing.
-ImVector<ImDrawVert> heldVertices;
-ImVector<ImDrawIdx> heldIndices;
-bool buffersFilled = false;
+template <typename Element>
+struct HeldElements {
+  ImVector<Element> copy;
+  bool filled = false;
+
+  // Whether the buffer holds exactly the frame's elements.
+  bool holds(const ImDrawData& drawData, ImVector<Element> ImDrawList::*elements, int total) const {
+    if (!filled || total != copy.Size) return false;
+    const Element* held = copy.Data;
+    for (int n = 0; n < drawData.CmdListsCount; ++n) {
+      const ImVector<Element>& list = drawData.CmdLists[n]->*elements;
+      if (std::memcmp(held, list.Data, list.size_in_bytes()) != 0) return false;
+      held += list.Size;
+    }
+    return true;
+  }
+
+  void keep(const ImDrawData& drawData, ImVector<Element> ImDrawList::*elements, int total) {
+    copy.resize(total);
+    Element* kept = copy.Data;
+    for (int n = 0; n < drawData.CmdListsCount; ++n) {
+      const ImVector<Element>& list = drawData.CmdLists[n]->*elements;
+      std::memcpy(kept, list.Data, list.size_in_bytes());
+      kept += list.Size;
+    }
+  }
+};
+HeldElements<ImDrawVert> heldVertices;
+HeldElements<ImDrawIdx> heldIndices;
 
 OverlayDrawCounts counts = {};
 
@@ -44,7 +72,7 @@ void releaseBuffers() {
   vertexBuffer = nullptr;
   indexBuffer = nullptr;
   vertexCapacity = indexCapacity = 0;
-  buffersFilled = false;
+  heldVertices.filled = heldIndices.filled = false;
 }
 
 // Buffers with room for the frame; a new buffer holds nothing yet.
@@ -52,7 +80,7 @@ bool makeRoom(const ImDrawData& drawData) {
   if (!vertexBuffer || vertexCapacity < drawData.TotalVtxCount) {
     if (vertexBuffer) vertexBuffer->Release();
     vertexBuffer = nullptr;
-    buffersFilled = false;
+    heldVertices.filled = false;
     vertexCapacity = drawData.TotalVtxCount + spareVertices;
     if (FAILED(overlayDevice->CreateVertexBuffer(vertexCapacity * sizeof(OverlayVertex),
                                                  D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, overlayVertexFormat,
@@ -62,7 +90,7 @@ bool makeRoom(const ImDrawData& drawData) {
   if (!indexBuffer || indexCapacity < drawData.TotalIdxCount) {
     if (indexBuffer) indexBuffer->Release();
     indexBuffer = nullptr;
-    buffersFilled = false;
+    heldIndices.filled = false;
     indexCapacity = drawData.TotalIdxCount + spareIndices;
     if (FAILED(overlayDevice->CreateIndexBuffer(indexCapacity * sizeof(ImDrawIdx),
                                                 D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
@@ -73,61 +101,44 @@ bool makeRoom(const ImDrawData& drawData) {
   return true;
 }
 
-// Whether the buffers hold exactly this frame's vertices and indices.
-bool buffersHold(const ImDrawData& drawData) {
-  if (!buffersFilled || drawData.TotalVtxCount != heldVertices.Size || drawData.TotalIdxCount != heldIndices.Size)
-    return false;
-  const ImDrawVert* vertices = heldVertices.Data;
-  const ImDrawIdx* indices = heldIndices.Data;
-  for (int n = 0; n < drawData.CmdListsCount; ++n) {
-    const ImDrawList& list = *drawData.CmdLists[n];
-    if (std::memcmp(vertices, list.VtxBuffer.Data, list.VtxBuffer.size_in_bytes()) != 0 ||
-        std::memcmp(indices, list.IdxBuffer.Data, list.IdxBuffer.size_in_bytes()) != 0)
-      return false;
-    vertices += list.VtxBuffer.Size;
-    indices += list.IdxBuffer.Size;
-  }
-  return true;
-}
-
 // The library packs colours as ABGR; the device takes ARGB.
 D3DCOLOR deviceColour(ImU32 colour) {
   return (colour & 0xFF00FF00u) | ((colour & 0x00FF0000u) >> 16) | ((colour & 0x000000FFu) << 16);
 }
 
-// Locks both buffers, writes the frame's vertices and indices into them and
-// keeps a copy of what they now hold.
-bool fillBuffers(const ImDrawData& drawData) {
-  buffersFilled = false;
-  OverlayVertex* vertexOut = nullptr;
-  ImDrawIdx* indexOut = nullptr;
-  if (FAILED(vertexBuffer->Lock(0, UINT(drawData.TotalVtxCount * sizeof(OverlayVertex)),
-                                reinterpret_cast<void**>(&vertexOut), D3DLOCK_DISCARD)))
+// Writes the frame's vertices into the vertex buffer, converted to the
+// device's vertex, unless it holds them already. The copy of what it will hold
+// is taken before the lock, so that the work after the lock's wait is only
+// what needs the locked memory.
+bool fillVertexBuffer(const ImDrawData& drawData, bool& locked) {
+  if (heldVertices.holds(drawData, &ImDrawList::VtxBuffer, drawData.TotalVtxCount)) return true;
+  locked = true;
+  heldVertices.filled = false;
+  heldVertices.keep(drawData, &ImDrawList::VtxBuffer, drawData.TotalVtxCount);
+  OverlayVertex* out = nullptr;
+  if (FAILED(vertexBuffer->Lock(0, UINT(drawData.TotalVtxCount * sizeof(OverlayVertex)), reinterpret_cast<void**>(&out),
+                                D3DLOCK_DISCARD)))
     return false;
-  if (FAILED(indexBuffer->Lock(0, UINT(drawData.TotalIdxCount * sizeof(ImDrawIdx)), reinterpret_cast<void**>(&indexOut),
-                               D3DLOCK_DISCARD))) {
-    vertexBuffer->Unlock();
-    return false;
-  }
-  heldVertices.resize(drawData.TotalVtxCount);
-  heldIndices.resize(drawData.TotalIdxCount);
-  ImDrawVert* keptVertices = heldVertices.Data;
-  ImDrawIdx* keptIndices = heldIndices.Data;
-  for (int n = 0; n < drawData.CmdListsCount; ++n) {
-    const ImDrawList& list = *drawData.CmdLists[n];
-    for (const ImDrawVert& vertex : list.VtxBuffer) {
-      *vertexOut++ = {{vertex.pos.x, vertex.pos.y, 0.0f}, deviceColour(vertex.col), {vertex.uv.x, vertex.uv.y}};
-    }
-    std::memcpy(indexOut, list.IdxBuffer.Data, list.IdxBuffer.size_in_bytes());
-    indexOut += list.IdxBuffer.Size;
-    std::memcpy(keptVertices, list.VtxBuffer.Data, list.VtxBuffer.size_in_bytes());
-    std::memcpy(keptIndices, list.IdxBuffer.Data, list.IdxBuffer.size_in_bytes());
-    keptVertices += list.VtxBuffer.Size;
-    keptIndices += list.IdxBuffer.Size;
-  }
+  for (const ImDrawVert& vertex : heldVertices.copy)
+    *out++ = {{vertex.pos.x, vertex.pos.y, 0.0f}, deviceColour(vertex.col), {vertex.uv.x, vertex.uv.y}};
   vertexBuffer->Unlock();
+  heldVertices.filled = true;
+  return true;
+}
+
+// The same for the indices, which the device takes as they are.
+bool fillIndexBuffer(const ImDrawData& drawData, bool& locked) {
+  if (heldIndices.holds(drawData, &ImDrawList::IdxBuffer, drawData.TotalIdxCount)) return true;
+  locked = true;
+  heldIndices.filled = false;
+  heldIndices.keep(drawData, &ImDrawList::IdxBuffer, drawData.TotalIdxCount);
+  ImDrawIdx* out = nullptr;
+  if (FAILED(indexBuffer->Lock(0, UINT(drawData.TotalIdxCount * sizeof(ImDrawIdx)), reinterpret_cast<void**>(&out),
+                               D3DLOCK_DISCARD)))
+    return false;
+  std::memcpy(out, heldIndices.copy.Data, heldIndices.copy.size_in_bytes());
   indexBuffer->Unlock();
-  buffersFilled = true;
+  heldIndices.filled = true;
   return true;
 }
 
@@ -291,8 +302,8 @@ void initOverlayRenderer(IDirect3DDevice9* device) {
 
 void shutdownOverlayRenderer() {
   releaseBuffers();
-  heldVertices.clear();
-  heldIndices.clear();
+  heldVertices.copy.clear();
+  heldIndices.copy.clear();
   if (overlayDevice) overlayDevice->Release();
   overlayDevice = nullptr;
 }
@@ -307,11 +318,11 @@ void renderOverlayDrawData(const ImDrawData* drawData) {
   SavedDeviceStates saved;
   if (!saved.save(*drawData)) return;
   setOverlayStates(*drawData);
-  const bool held = buffersHold(*drawData);
-  if (!held && !fillBuffers(*drawData)) return;
+  bool locked = false;
+  if (!fillVertexBuffer(*drawData, locked) || !fillIndexBuffer(*drawData, locked)) return;
   drawCommands(*drawData);
   ++counts.frames;
-  if (held) ++counts.fromFilledBuffers;
+  if (!locked) ++counts.fromFilledBuffers;
 }
 
 OverlayDrawCounts overlayDrawCounts() { return counts; }

@@ -1,11 +1,12 @@
 // Draws the overlay's draw data on the game's device: the states, vertices and
 // draw calls of the widget library's Direct3D 9 back end, from vertex and
-// index buffers of the overlay's own. A frame whose vertices and indices are
-// the ones the buffers already hold is drawn from them as they are, without a
-// lock: under Wine's Direct3D 9 the frame's first lock waits until the
-// device's command thread has worked through everything the game queued
-// before it, so a frame that does not lock does not wait. The back end keeps
-// the font texture.
+// index buffers of the overlay's own. A buffer that already holds the frame's
+// vertices (or indices) is drawn from as it is, without a lock: under Wine's
+// Direct3D 9 the frame's first lock waits until the device's command thread
+// has worked through everything the game queued before it, and every lock and
+// unlock is a round trip to that thread, so a frame that does not lock does
+// not wait, and one whose widgets only moved locks the vertex buffer alone.
+// The back end keeps the font texture.
 //
 // Life cycle, on the render thread: initOverlayRenderer() once the back ends
 // are set up, renderOverlayDrawData() per frame between the game's BeginScene
