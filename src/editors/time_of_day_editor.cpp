@@ -1,6 +1,7 @@
 #include "editors/time_of_day_editor.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -104,6 +105,24 @@ void orbitRow(const char* label, const char* id, float& radians) {
   float degrees = radians * degreesPerRadian;
   if (!valueSlider(id, &degrees, -360.0f, 360.0f, "%.0f deg")) return;
   radians = orbitRadians(degrees);
+}
+
+// The clock runs while the page is open. Until the player takes hold of its
+// slider, the slider shows the time as its text does, to the thousandth, so
+// that the page's picture changes only when the time shown changes and the
+// frames between are drawn as they were; once taken hold of, dragged or typed
+// into, it works on the exact time.
+void timeOfDaySlider(float& time) {
+  constexpr const char* id = "##ToDValue";
+  constexpr const char* format = "%.3f";
+  if (ImGui::GetActiveID() == ImGui::GetID(id)) {
+    valueSlider(id, &time, 0.05f, 0.95f, format);
+    return;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, format, time);
+  float shown = std::strtof(text, nullptr);
+  if (valueSlider(id, &shown, 0.05f, 0.95f, format)) time = shown;
 }
 
 //-----------------------------------------------------------------------------
@@ -355,7 +374,7 @@ void TimeOfDayEditor::drawClockRows() {
     timeOfDay->TimeOfDayProgressionSpeedMultiplier = truncatedTo<std::int32_t>(progressionSpeed);
 
   rowLabel("Time of day");
-  valueSlider("##ToDValue", &timeOfDay->TimeOfDay, 0.05f, 0.95f, "%.3f");
+  timeOfDaySlider(timeOfDay->TimeOfDay);
 
   orbitRow("Sun default orbit X-Axis (Horizontal)", "##SunOrbitXAxis", timeOfDay->SunDefaultOrbitXAxis);
   orbitRow("Sun default orbit Y-Axis (Vertical)", "##SunOrbitYAxis", timeOfDay->SunDefaultOrbitYAxis);

@@ -1,6 +1,9 @@
 // The time of day and lighting editor, played through the menu in the
 // simulated game: the game's clock and lighting records and the settings file
 // are what start-up and the player's clicks must change.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -254,6 +257,54 @@ TEST_F(LightingPageTest, TheClockRowsWriteTheTimeOfDayObject) {
   const bool rewritten = simgame::waitUntil(
       [] { return daylight::clock().clockRate != 16777217 || daylight::clock().sunYaw != 0.6f; }, 1500);
   EXPECT_FALSE(rewritten) << "rate " << daylight::clock().clockRate << ", Y-axis orbit " << daylight::clock().sunYaw;
+}
+
+// The time shown by the clock row's "%.3f".
+float shownTime(float dayFraction) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f", dayFraction);
+  return std::strtof(text, nullptr);
+}
+
+// The clock runs while the page is open (a thousandth of the day every 12
+// frames at rate 1): the page is drawn anew only when the time its row shows
+// moves, and the frames between are drawn from the buffers filled before
+// them. Held by the player, the row's slider holds the clock exactly where it
+// was put, and lets it run again once released.
+TEST_F(LightingPageTest, TheRunningClockRedrawsThePageOnlyWhenItsShownTimeMovesAndAHeldSliderHoldsIt) {
+  openLightingPage();
+  simgame::runOnGameThread([] {
+    daylight::clock().clockRate = 1;
+    daylight::clock().dayFraction = 0.4444f;
+  });
+  const auto dayFraction = [] {
+    float fraction = 0.0f;
+    simgame::runOnGameThread([&] { fraction = daylight::clock().dayFraction; });
+    return fraction;
+  };
+  const auto rowShows = [&](const char* digits) { return frameText().find(digits) != std::string::npos; };
+  ASSERT_TRUE(simgame::waitUntil([&] { return rowShows("0.44"); })) << "the row does not show the time set";
+  const std::uint64_t drawnAsBefore = state().overlayFramesFromFilledBuffers;
+  EXPECT_TRUE(simgame::waitUntil([&] { return state().overlayFramesFromFilledBuffers >= drawnAsBefore + 5; }))
+      << "every frame of the running clock was drawn anew";
+  EXPECT_TRUE(simgame::waitUntil([&] { return rowShows("0.46"); }))
+      << "the row does not follow the clock, now at " << dayFraction() << ": " << frameText();
+
+  const std::optional<ProbeItem> slider = waitForItem("##ToDValue");
+  ASSERT_TRUE(slider);
+  const float x = (slider->minX + slider->maxX) / 2, y = (slider->minY + slider->maxY) / 2;
+  moveMouseTo(x, y);
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(int(x), int(y))}}));
+  // The press puts the clock at the time under the pointer, a shown time.
+  float held = 0.0f;
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    held = dayFraction();
+    return std::fabs(held - 0.5f) < 0.02f && held == shownTime(held);
+  })) << "the press did not set the time: " << dayFraction();
+  const bool moved = simgame::waitUntil([&] { return dayFraction() != held; }, 1500);
+  EXPECT_FALSE(moved) << "the held slider let the clock run from " << held << " to " << dayFraction();
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, MAKELPARAM(int(x), int(y))}}));
+  EXPECT_TRUE(simgame::waitUntil([&] { return dayFraction() > held; })) << "released, the clock stays at " << held;
 }
 
 // The values block of the record the page shows at start.
