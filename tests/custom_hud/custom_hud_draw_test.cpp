@@ -4,6 +4,7 @@
 // 9000 map onto 135 to 365 degrees.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -367,6 +368,67 @@ TEST_F(HudDrawing, NitrousBarFollowsItsLevelColoursAndPlaceFromFrameToFrame) {
     }, 5000);
     EXPECT_TRUE(reached) << step.what << ": " << seenForeground.size() << " dashes in the foreground colour, "
                          << seenBackground.size() << " in the background colour";
+  }
+}
+
+// [SECTION] Frames drawn as the frame before
+
+bool sameVertices(const std::vector<ProbeVertex>& a, const std::vector<ProbeVertex>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ProbeVertex)) == 0;
+}
+
+// A frame whose gauges are the frame before's copies them instead of drawing
+// them. After each change of what the HUD shows, the HUD shows the change, and
+// the frames copied after it hold every byte of the frame drawn for it; going
+// back to an earlier state draws that state again.
+TEST_F(HudDrawing, GaugesCopiedFromTheFrameBeforeAreTheDrawingOfWhatTheHudShowsNow) {
+  startHud(1280);
+  ProbeHud colours = distinctHud();
+  setHud(colours);
+  setEngine(5000, idle, redline);
+  setSpeed(20.0f);
+  setNitrous(0.5f);
+  const auto recolour = [&](Colour which, Rgba colour) {
+    setColour(colours, which, colour);
+    setHud(colours);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Step steps[] = {
+      {"the speed", [&] { setSpeed(30.0f); }},
+      {"the engine speed", [&] { setEngine(6000, idle, redline); }},
+      {"past the redline", [&] { setEngine(9000, idle, redline); }},
+      {"the nitrous level", [&] { setNitrous(0.25f); }},
+      {"the engine speed back", [&] { setEngine(5000, idle, redline); }},
+      {"the speed unit", [&] { simgame::runOnGameThread([] { simgame::options::record().speedometerUnit = 0; }); }},
+      {"the value's colour", [&] { recolour(valueText, {250, 140, 20, 255}); }},
+      {"the needle's colour", [&] { recolour(needle, {20, 140, 250, 255}); }},
+      {"a gradient along the normal range", [&] {
+         colours.drawGradients = true;
+         recolour(normalForegroundEnd, {250, 250, 250, 255});
+       }},
+      {"the HUD dragged elsewhere", [&] { moveHudWindow(200, 150); }},
+      {"the nitrous record gone", [&] { simgame::runOnGameThread([] { simgame::dashboard::setNitrousLink(NitrousLink::tankNull); }); }},
+  };
+  std::optional<std::vector<ProbeVertex>> before = hudVertices();
+  ASSERT_TRUE(before);
+  for (const Step& step : steps) {
+    step.act();
+    std::optional<std::vector<ProbeVertex>> drawn;
+    const bool changed = simgame::waitUntil([&] {
+      drawn = lastHudVertices();
+      return drawn && !sameVertices(*drawn, *before);
+    }, 5000);
+    ASSERT_TRUE(changed) << step.what << ": the HUD shows no change";
+    const std::uint64_t copiedBefore = state().hudGaugesCopied;
+    ASSERT_TRUE(simgame::waitUntil([&] { return state().hudGaugesCopied >= copiedBefore + 2; }))
+        << step.what << ": no frame copied the gauges";
+    const std::optional<std::vector<ProbeVertex>> copied = lastHudVertices();
+    ASSERT_TRUE(copied) << step.what;
+    EXPECT_TRUE(sameVertices(*copied, *drawn)) << step.what << ": a copied frame differs from the frame drawn for it";
+    before = copied;
   }
 }
 
