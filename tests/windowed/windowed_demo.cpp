@@ -1,6 +1,8 @@
 // Demo scene: the game in a window of 800 x 600 that the player resizes to
 // 1280 x 720 (a step of the tour, a picture of each size); the game renders
 // at the new client size and the menu is drawn at it.
+#include <cmath>
+
 #include "game_test.h"
 
 namespace {
@@ -32,6 +34,13 @@ TEST_F(GameTest, WindowResizedTo1280x720) {
   });
   ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; })) << "the game resets at the new size";
   ASSERT_TRUE(waitForItem("Car Configurator"));
+  // Once the new size has settled, the menu's text is rasterised anew at the
+  // size it is drawn at (21 px by the wider window's scale): the picture shows
+  // it as the player then sees it, however fast the machine got there.
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    const ProbeState s = state();
+    return s.fontScales[0] > 0.6f && std::fabs(s.fontBakedSizes[0] - 21.0f * s.fontScales[0]) < 0.01f;
+  })) << "the menu's text was not rasterised for the new size";
   moveMouseTo(1100, 600);  // away from the menu, so no widget is hovered
   ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("12-windowed-resized.png")));
 }
