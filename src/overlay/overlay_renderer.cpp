@@ -60,6 +60,25 @@ struct HeldElements {
       kept += list.Size;
     }
   }
+
+  // Writes the frame's elements into `buffer` unless it holds them already;
+  // `locked` is set when it had to be filled. The copy of what it will hold is
+  // taken before the lock, so that the work after the lock's wait is only
+  // `write`, which turns the copy into the `bytes` the buffer takes.
+  template <typename Buffer, typename Write>
+  bool fill(Buffer* buffer, const ImDrawData& drawData, ImVector<Element> ImDrawList::*elements, int total,
+            UINT bytes, bool& locked, Write write) {
+    if (holds(drawData, elements, total)) return true;
+    locked = true;
+    filled = false;
+    keep(drawData, elements, total);
+    void* out = nullptr;
+    if (FAILED(buffer->Lock(0, bytes, &out, D3DLOCK_DISCARD))) return false;
+    write(out);
+    buffer->Unlock();
+    filled = true;
+    return true;
+  }
 };
 HeldElements<ImDrawVert> heldVertices;
 HeldElements<ImDrawIdx> heldIndices;
@@ -106,40 +125,21 @@ D3DCOLOR deviceColour(ImU32 colour) {
   return (colour & 0xFF00FF00u) | ((colour & 0x00FF0000u) >> 16) | ((colour & 0x000000FFu) << 16);
 }
 
-// Writes the frame's vertices into the vertex buffer, converted to the
-// device's vertex, unless it holds them already. The copy of what it will hold
-// is taken before the lock, so that the work after the lock's wait is only
-// what needs the locked memory.
+// The vertices converted to the device's vertex; the indices as they are.
 bool fillVertexBuffer(const ImDrawData& drawData, bool& locked) {
-  if (heldVertices.holds(drawData, &ImDrawList::VtxBuffer, drawData.TotalVtxCount)) return true;
-  locked = true;
-  heldVertices.filled = false;
-  heldVertices.keep(drawData, &ImDrawList::VtxBuffer, drawData.TotalVtxCount);
-  OverlayVertex* out = nullptr;
-  if (FAILED(vertexBuffer->Lock(0, UINT(drawData.TotalVtxCount * sizeof(OverlayVertex)), reinterpret_cast<void**>(&out),
-                                D3DLOCK_DISCARD)))
-    return false;
-  for (const ImDrawVert& vertex : heldVertices.copy)
-    *out++ = {{vertex.pos.x, vertex.pos.y, 0.0f}, deviceColour(vertex.col), {vertex.uv.x, vertex.uv.y}};
-  vertexBuffer->Unlock();
-  heldVertices.filled = true;
-  return true;
+  const int total = drawData.TotalVtxCount;
+  return heldVertices.fill(vertexBuffer, drawData, &ImDrawList::VtxBuffer, total, UINT(total * sizeof(OverlayVertex)),
+                           locked, [](void* to) {
+                             auto* out = static_cast<OverlayVertex*>(to);
+                             for (const ImDrawVert& v : heldVertices.copy)
+                               *out++ = {{v.pos.x, v.pos.y, 0.0f}, deviceColour(v.col), {v.uv.x, v.uv.y}};
+                           });
 }
 
-// The same for the indices, which the device takes as they are.
 bool fillIndexBuffer(const ImDrawData& drawData, bool& locked) {
-  if (heldIndices.holds(drawData, &ImDrawList::IdxBuffer, drawData.TotalIdxCount)) return true;
-  locked = true;
-  heldIndices.filled = false;
-  heldIndices.keep(drawData, &ImDrawList::IdxBuffer, drawData.TotalIdxCount);
-  ImDrawIdx* out = nullptr;
-  if (FAILED(indexBuffer->Lock(0, UINT(drawData.TotalIdxCount * sizeof(ImDrawIdx)), reinterpret_cast<void**>(&out),
-                               D3DLOCK_DISCARD)))
-    return false;
-  std::memcpy(out, heldIndices.copy.Data, heldIndices.copy.size_in_bytes());
-  indexBuffer->Unlock();
-  heldIndices.filled = true;
-  return true;
+  const int total = drawData.TotalIdxCount;
+  return heldIndices.fill(indexBuffer, drawData, &ImDrawList::IdxBuffer, total, UINT(total * sizeof(ImDrawIdx)), locked,
+                          [](void* to) { std::memcpy(to, heldIndices.copy.Data, heldIndices.copy.size_in_bytes()); });
 }
 
 // [SECTION] Device states
