@@ -29,9 +29,12 @@ build: configure
 	cmake --build $(HOST) -j $(JOBS)
 	cmake --build $(WIN) -j $(JOBS)
 
+# The tests of both builds run in one ctest run over build/, whose tests file
+# lists the two: they share the JOBS, the longest of either start first and
+# one summary gives the result of all.
 test: build
-	ctest --test-dir $(HOST) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(WIN) --output-on-failure -j $(JOBS) -LE soak
+	printf '# The tests of both builds (make test).\nsubdirs("host" "win")\n' >build/CTestTestfile.cmake
+	ctest --test-dir build --output-on-failure -j $(JOBS) -LE soak --resource-spec-file $(CURDIR)/$(WIN)/desktops.json
 
 test-repeat: build
 	scripts/test-repeat $(REPEAT) $(JOBS)
