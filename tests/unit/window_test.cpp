@@ -137,6 +137,8 @@ class OverlayInputTest : public ::testing::Test {
     ImGui::CreateContext();
     ImGui_ImplWin32_Init(window);
     imguiIO.store(&ImGui::GetIO());
+    // Nothing captured, as at the start, whatever a case before published.
+    publishOverlayCapture();
     input = new OverlayInput(window);
   }
   void TearDown() override {
