@@ -287,7 +287,8 @@ TEST_F(LightingPageTest, TheRunningClockRedrawsThePageOnlyWhenItsShownTimeMovesA
   const std::uint64_t drawnAsBefore = state().overlayFramesFromFilledBuffers;
   EXPECT_TRUE(simgame::waitUntil([&] { return state().overlayFramesFromFilledBuffers >= drawnAsBefore + 5; }))
       << "every frame of the running clock was drawn anew";
-  EXPECT_TRUE(simgame::waitUntil([&] { return rowShows("0.46"); }))
+  // About 190 frames of the clock at rate 1, however slowly a loaded machine draws them.
+  EXPECT_TRUE(simgame::waitUntil([&] { return rowShows("0.46"); }, 60000))
       << "the row does not follow the clock, now at " << dayFraction() << ": " << frameText();
 
   const std::optional<ProbeItem> slider = waitForItem("##ToDValue");
