@@ -31,9 +31,13 @@ build: configure
 
 # The tests of both builds run in one ctest run over build/, whose tests file
 # lists the two: they share the JOBS, the longest of either start first and
-# one summary gives the result of all.
+# one summary gives the result of all. ctest starts the tests that others wait
+# for before the rest: the last Windows test waits for the fuzz run too, so
+# that the fuzz run's minute starts with the first Windows tests.
 test: build
-	printf '# The tests of both builds (make test).\nsubdirs("host" "win")\n' >build/CTestTestfile.cmake
+	printf '%s\n' '# The tests of both builds (make test).' 'subdirs("host" "win")' \
+	  'set_tests_properties(wine_programs_leave_nothing_running PROPERTIES DEPENDS settings_fuzz_60s)' \
+	  >build/CTestTestfile.cmake
 	ctest --test-dir build --output-on-failure -j $(JOBS) -LE soak --resource-spec-file $(CURDIR)/$(WIN)/desktops.json
 
 test-repeat: build
