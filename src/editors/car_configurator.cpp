@@ -58,6 +58,7 @@ bool CarConfigurator::displayMenuItem(const ImVec2& buttonSize) { return ImGui::
 bool CarConfigurator::displayMenu() {
   playerCar = reinterpret_cast<PlayerCar*>(Memory::readPointer(playerCarPointer, true, 0));
   if (playerCar == nullptr) return false;
+  takeUpGameMass();
 
   presetsPanel.draw();
   // The panel's active preset goes to the clipboard; a paste is stored.
@@ -67,12 +68,23 @@ bool CarConfigurator::displayMenu() {
   return true;
 }
 
+// The game's own mass values are those of the car record as the page first
+// reads it; another record (another car) is read afresh.
+void CarConfigurator::takeUpGameMass() {
+  if (playerCar == gameMassCar) return;
+  gameMassCar = playerCar;
+  gameMass = playerCar->Mass;
+  gameOOMass = playerCar->OOMass;
+}
+
 // The car record's mass values, written straight into the game.
 void CarConfigurator::drawObjectData() {
   ImGui::TextWrapped("Object Data");
   ImGui::Indent(indentWidth);
   valueSlider("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
+  if (valueResetMenu("Mass") == ValueReset::thisValue) playerCar->Mass = gameMass;
   valueSlider("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
+  if (valueResetMenu("OOMass") == ValueReset::thisValue) playerCar->OOMass = gameOOMass;
   ImGui::Unindent(indentWidth);
 }
 
@@ -81,8 +93,13 @@ void CarConfigurator::drawObjectData() {
 void CarConfigurator::drawPhysicsTuning() {
   ImGui::TextWrapped("Physics Tuning");
   ImGui::Indent(indentWidth);
-  for (const TuningSlider& slider : tuningSliders)
-    valueSlider(slider.label, &(currentValues.PhysicsTuning.*slider.value), -10.0f, 10.0f, "%.3f");
+  // The game never gives its tuning: its own value is 0, handed over as any
+  // slider value is.
+  for (const TuningSlider& slider : tuningSliders) {
+    float& value = currentValues.PhysicsTuning.*slider.value;
+    valueSlider(slider.label, &value, -10.0f, 10.0f, "%.3f");
+    if (valueResetMenu(slider.label) == ValueReset::thisValue) value = 0.0f;
+  }
 
   const bool applyClicked = ImGui::Button("Apply");
   if (applyClicked || isAutoUpdateEnabled) {

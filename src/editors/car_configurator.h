@@ -40,6 +40,7 @@ class CarConfigurator final : public _BaseInGameMenuItem {
   static void applyPhysicsTuning(Settings::CarPhysicsTuningPreset* tuning);
 
  private:
+  void takeUpGameMass();
   void drawObjectData();
   void drawPhysicsTuning();
 
@@ -52,6 +53,10 @@ class CarConfigurator final : public _BaseInGameMenuItem {
 
   bool isAutoUpdateEnabled = false;
   PlayerCar* playerCar = nullptr;  // refreshed at the start of every page draw
+  // Mass and OOMass of the car record `gameMassCar` as the page first read them.
+  PlayerCar* gameMassCar = nullptr;
+  float gameMass = 0.0f;
+  float gameOOMass = 0.0f;
   Settings::CarConfigurationPreset currentValues;
   Settings::CarConfigurationPreset* activePreset = nullptr;
   const char* activePresetName = nullptr;
