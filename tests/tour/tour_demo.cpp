@@ -114,4 +114,15 @@ TEST_F(CameraTour, PasteOnTheCameraPage) {
   shot("15-camera-paste.png");
 }
 
+// A value's right-click menu on the camera page, over the swung camera.
+TEST_F(CameraTour, ResetMenuOnTheCameraPage) {
+  openPage();
+  swingTheCamera();
+  const std::optional<ProbeItem> height = waitForItem("##CameraHeight");
+  ASSERT_TRUE(height);
+  rightClickAt(*height);
+  ASSERT_TRUE(waitForItem("Reset this camera"));
+  shot("16-reset-menu.png");
+}
+
 }  // namespace
