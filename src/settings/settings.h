@@ -67,6 +67,12 @@ struct GameModificationsPreferences {
   // The virtual key that shows and hides the menu; stored by its name, and
   // only when it is not Insert.
   int MenuKey = defaultMenuKey;
+  // The keys of the actions a player takes while driving: virtual keys of
+  // the menu key's kind, 0 while unbound; stored by name, each only while it
+  // is bound. "HUD on/off", "Next car preset", "Next HUD colours".
+  int HUDOnOffKey = 0;
+  int NextCarPresetKey = 0;
+  int NextHUDColoursKey = 0;
 };
 
 // The game's per-camera attributes, each a pair of values.

@@ -27,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <iterator>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include <cereal/archives/xml.hpp>
@@ -197,6 +199,20 @@ void parseValue(const char* name, const std::string& text, KeyName& key) {
     throwBadValue(name, "is not a key that can show and hide the menu");
 }
 
+// A key bound to an action while driving, by the same names. A name that no
+// such key has reads as unbound (0): a file of a later build that knows more
+// keys still loads.
+struct ActionKeyName {
+  int virtualKey;
+};
+
+ValueText formatValue(ActionKeyName key) {
+  const char* name = menuKeyName(key.virtualKey);
+  return ValueText::ofText(name != nullptr ? name : "");
+}
+
+void parseValue(const char*, const std::string& text, ActionKeyName& key) { key.virtualKey = menuKeyFromName(text); }
+
 //-----------------------------------------------------------------------------
 // [SECTION] Archive adapters
 //-----------------------------------------------------------------------------
@@ -293,6 +309,10 @@ void field(Archive& archive, const char* name, ImVec4& value) {
 template <class Archive>
 void field(Archive& archive, const char* name, KeyName& value) {
   archive(cereal::make_nvp(name, Leaf<KeyName>{name, value}));
+}
+template <class Archive>
+void field(Archive& archive, const char* name, ActionKeyName& value) {
+  archive(cereal::make_nvp(name, Leaf<ActionKeyName>{name, value}));
 }
 template <class Archive, class T, std::size_t N>
 void field(Archive& archive, const char* name, T (&values)[N]) {
@@ -407,6 +427,7 @@ void field(DocumentWriter& writer, const char* name, float& value) { writer.leaf
 void field(DocumentWriter& writer, const char* name, std::int16_t& value) { writer.leaf(name, formatValue(value)); }
 void field(DocumentWriter& writer, const char* name, ImVec4& value) { writer.leaf(name, formatValue(value)); }
 void field(DocumentWriter& writer, const char* name, KeyName& value) { writer.leaf(name, formatValue(value)); }
+void field(DocumentWriter& writer, const char* name, ActionKeyName& value) { writer.leaf(name, formatValue(value)); }
 
 template <class T, std::size_t N>
 void field(DocumentWriter& writer, const char* name, T (&values)[N]) {
@@ -523,11 +544,49 @@ void menuKeyField(cereal::XMLInputArchive& archive, int& menuKey) {
   menuKey = key.virtualKey;
 }
 
+// The keys of the actions while driving follow the menu key, each written
+// only while it is bound, so a file without bindings has none of them. A
+// file without one reads it as unbound, as it does a name that no key has.
+template <class Archive>
+void actionKeyField(Archive& archive, const char* name, int& key) {
+  if (menuKeyName(key) == nullptr) return;
+  ActionKeyName bound{key};
+  field(archive, name, bound);
+}
+
+void actionKeyField(cereal::XMLInputArchive& archive, const char* name, int& key) {
+  ActionKeyName bound{0};
+  try {
+    field(archive, name, bound);
+  } catch (const cereal::Exception&) {
+    // The element is missing; the lookup left the archive where it was.
+    bound.virtualKey = 0;
+  }
+  key = bound.virtualKey;
+}
+
+// One key does one thing: a file that binds the menu key, or a key bound
+// before in file order, to an action leaves that action unbound.
+void dropTakenActionKeys(GameModificationsPreferences& preferences) {
+  int* const actionKeys[] = {&preferences.HUDOnOffKey, &preferences.NextCarPresetKey,
+                             &preferences.NextHUDColoursKey};
+  for (std::size_t i = 0; i < std::size(actionKeys); ++i) {
+    int& key = *actionKeys[i];
+    if (key == preferences.MenuKey) key = 0;
+    for (std::size_t earlier = 0; earlier < i; ++earlier)
+      if (key == *actionKeys[earlier]) key = 0;
+  }
+}
+
 template <class Archive>
 void serialize(Archive& archive, GameModificationsPreferences& preferences) {
   field(archive, "PauseGameplayOnFocusLoss", preferences.PauseGameplayOnFocusLoss);
   field(archive, "WindowedModePreferences", preferences.WindowedModePreferences);
   menuKeyField(archive, preferences.MenuKey);
+  actionKeyField(archive, "HUDOnOffKey", preferences.HUDOnOffKey);
+  actionKeyField(archive, "NextCarPresetKey", preferences.NextCarPresetKey);
+  actionKeyField(archive, "NextHUDColoursKey", preferences.NextHUDColoursKey);
+  if constexpr (std::is_same_v<Archive, cereal::XMLInputArchive>) dropTakenActionKeys(preferences);
 }
 
 template <class Archive>
