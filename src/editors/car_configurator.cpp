@@ -111,6 +111,15 @@ void CarConfigurator::drawPhysicsTuning() {
   ImGui::Unindent(indentWidth);
 }
 
+// The page may not be drawn: the car record is looked up as the page does.
+const char* CarConfigurator::loadNextPreset() {
+  playerCar = reinterpret_cast<PlayerCar*>(Memory::readPointer(playerCarPointer, true, 0));
+  if (playerCar == nullptr) return nullptr;
+  const auto [preset, name] = nextPresetOf(Settings::settingsType.CarConfigurationPresets, activePresetName);
+  if (preset == nullptr || !presetsPanel.load(preset, name)) return nullptr;
+  return name;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Game calls
 //-----------------------------------------------------------------------------

@@ -34,6 +34,11 @@ class CarConfigurator final : public _BaseInGameMenuItem {
   bool displayMenuItem(const ImVec2& buttonSize) override;
   bool displayMenu() override;
 
+  // The action while driving: loads the car preset after the active one, in
+  // name order, as "Load" does. Its name, or null when there is no player
+  // car or no preset.
+  const char* loadNextPreset();
+
   // Fetches the game's tuning object and hands it the seven floats at
   // `tuning`, with every general register of the caller preserved; nothing
   // happens when the game has no tuning object.

@@ -108,6 +108,12 @@ void CustomHUD::drawColourEditors() {
   drawEditors(nitrousBarEditors, currentColours);
 }
 
+const char* CustomHUD::loadNextColours() {
+  const auto [preset, name] = nextPresetOf(Settings::settingsType.Colours.HUDColourPresets, activePresetName);
+  if (preset == nullptr || !presetsPanel.load(preset, name)) return nullptr;
+  return name;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Preset callbacks
 //-----------------------------------------------------------------------------
