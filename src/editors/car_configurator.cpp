@@ -68,8 +68,9 @@ bool CarConfigurator::displayMenu() {
   return true;
 }
 
-// The game's own mass values are those of the car record as the page first
-// reads it; another record (another car) is read afresh.
+// The game's own mass values are those of the car record as the page (or a
+// preset key) first reads it, before anything of the add-on is loaded into
+// it; another record (another car) is read afresh.
 void CarConfigurator::takeUpGameMass() {
   if (playerCar == gameMassCar) return;
   gameMassCar = playerCar;
@@ -115,6 +116,7 @@ void CarConfigurator::drawPhysicsTuning() {
 const char* CarConfigurator::loadNextPreset() {
   playerCar = reinterpret_cast<PlayerCar*>(Memory::readPointer(playerCarPointer, true, 0));
   if (playerCar == nullptr) return nullptr;
+  takeUpGameMass();
   const auto [preset, name] = nextPresetOf(Settings::settingsType.CarConfigurationPresets, activePresetName);
   if (preset == nullptr || !presetsPanel.load(preset, name)) return nullptr;
   return name;
