@@ -1,6 +1,9 @@
 #include "editors/car_configurator.h"
 
+#include <string>
+
 #include "memory/memory.h"
+#include "menu/driving_actions.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -50,6 +53,11 @@ void CarConfigurator::loadData() {
                      [this](void** preset, const char** name) { return deletePreset(preset, name); },
                      [this](void** preset, const char** name) { return listPresets(preset, name); },
                      reinterpret_cast<void**>(&activePreset), &activePresetName);
+  setDrivingAction(DrivingAction::nextCarPreset, [this]() -> std::string {
+    if (Settings::settingsType.CarConfigurationPresets.empty()) return "No car presets";
+    const char* loaded = loadNextPreset();
+    return loaded != nullptr ? std::string("Car preset: ") + loaded : "No car to load a preset into";
+  });
   setEnabled();
 }
 

@@ -4,6 +4,7 @@
 
 #include "hud/custom_hud.h"
 #include "memory/game_addresses.h"
+#include "menu/driving_actions.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -69,6 +70,14 @@ void CustomHUD::loadData() {
                      [this](void** preset, const char** name) { return deletePreset(preset, name); },
                      [this](void** preset, const char** name) { return listPresets(preset, name); },
                      reinterpret_cast<void**>(&activePreset), &activePresetName);
+  setDrivingAction(DrivingAction::hudOnOff, [this]() -> std::string {
+    isHUDEnabled = !isHUDEnabled;
+    return isHUDEnabled ? "HUD on" : "HUD off";
+  });
+  setDrivingAction(DrivingAction::nextHUDColours, [this]() -> std::string {
+    const char* loaded = loadNextColours();
+    return loaded != nullptr ? std::string("HUD colours: ") + loaded : "No HUD colour presets";
+  });
   setEnabled();
 }
 
