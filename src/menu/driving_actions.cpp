@@ -62,6 +62,11 @@ int boundKey(DrivingAction action) { return stateOf(action).key.load(); }
 
 void bindKey(DrivingAction action, int key) { stateOf(action).key.store(key); }
 
+void bindStoredKeys() {
+  for (int i = 0; i < drivingActionCount; ++i)
+    states[i].key.store(Settings::settingsType.GameModificationPreferences.*actions[i].storedKey);
+}
+
 bool actionOfKey(int key, DrivingAction* action) {
   if (key == 0) return false;
   for (int i = 0; i < drivingActionCount; ++i) {

@@ -28,6 +28,8 @@ int boundKey(DrivingAction action);
 // Binds `key` (0: none) to the action. Start-up takes the settings' keys;
 // the key chooser binds the player's choice.
 void bindKey(DrivingAction action, int key);
+// Binds the keys the settings hold; start-up, after the settings are loaded.
+void bindStoredKeys();
 // The action bound to `key`, if any.
 bool actionOfKey(int key, DrivingAction* action);
 

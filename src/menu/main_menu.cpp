@@ -2,6 +2,8 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "menu/driving_actions.h"
+#include "menu/key_note.h"
 #include "menu/menu_item.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_renderer.h"
@@ -225,6 +227,7 @@ void __stdcall onFrameEnd(std::uint32_t) {
   ImGuiIO& io = ImGui::GetIO();
 
   keepChosenMenuKey();
+  Extensions::InGameMenu::runDrivingActions(isMainWindowVisible.load());
   if (isMainWindowVisible.load()) {
     if (showUserGuide) drawUserGuide();
     drawMainWindow();
@@ -234,6 +237,7 @@ void __stdcall onFrameEnd(std::uint32_t) {
   } else {
     io.MouseDrawCursor = false;
     setFocusAside();
+    Extensions::InGameMenu::drawKeyNote();
   }
 
   ImGui::Render();

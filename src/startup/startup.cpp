@@ -3,6 +3,7 @@
 #include <d3d9.h>
 
 #include "memory/memory.h"
+#include "menu/driving_actions.h"
 #include "menu/main_menu.h"
 #include "overlay/overlay.h"
 #include "settings/settings.h"
@@ -79,6 +80,7 @@ DWORD WINAPI startupThread(LPVOID) {
   Memory::initialize();
   Settings::loadSettings();
   menuKey.store(Settings::settingsType.GameModificationPreferences.MenuKey);
+  Extensions::InGameMenu::bindStoredKeys();
 
   waitForGameWindow();
   subclassGameWindow();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/game_addresses.h"
+#include "menu/driving_actions.h"
 #include "overlay/overlay.h"
 #include "settings/menu_key.h"
 #include "settings/settings.h"
@@ -137,6 +138,7 @@ LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   if (isMainWindowVisible.load()) passMessageToOverlay(window, message, wParam, lParam);
   const OverlayCapture capture = overlayCapture();
   if (capture.keyboard || capture.textInput) return 0;
+  if (Extensions::InGameMenu::takeDrivingActionKey(message, wParam)) return 1;
   if (message == WM_KEYUP && wParam == static_cast<WPARAM>(menuKey.load())) {
     isMainWindowVisible.store(!isMainWindowVisible.load());
     releaseOverlayInput(window);
