@@ -5,11 +5,14 @@
 // on/off" switches the HUD. The bindings stay across a restart, and a file
 // without them is the default file byte for byte.
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "car_page.h"
+#include "dashboard.h"
 #include "hud_fixture.h"
+#include "screen_sizes_fixture.h"
 
 namespace {
 
@@ -88,5 +91,91 @@ TEST_F(CarKeyTest, TheKeyLoadsTheNextCarPresetWithTheMenuHiddenAndWraps) {
   EXPECT_GT(seconds, 0.5) << "the note went at once";
   EXPECT_LT(seconds, 3.0);
 }
+
+//-----------------------------------------------------------------------------
+// HUD on/off
+//-----------------------------------------------------------------------------
+
+class HudKeyTest : public hudtest::HudTest {};
+
+TEST_F(HudKeyTest, TheKeySwitchesTheHudWithTheMenuHiddenOrShown) {
+  startHud(1280, false, withPreferenceLines(e2e::settingsDocument(false), "\t\t\t<HUDOnOffKey>F7</HUDOnOffKey>\n"));
+  ASSERT_TRUE(waitForItem("Custom HUD"));
+  // No race yet, so no engine: the HUD, switched on, begins no window, and
+  // the note's text is the only text of the frame the probe reads.
+  simgame::runOnGameThread([] { simgame::dashboard::setEngineLink(simgame::dashboard::EngineLink::slotFreed); });
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !state().isMainWindowVisible; }));
+  simgame::clearGameMessages();
+
+  struct Step {
+    bool menuShown;
+    bool hudOn;
+    const char* note;  // null: none
+  };
+  const Step steps[] = {{false, true, "HUD on"}, {false, false, "HUD off"}, {true, true, nullptr}, {true, false, nullptr}};
+  for (const Step& step : steps) {
+    if (state().isMainWindowVisible != step.menuShown) {
+      pressKey(VK_INSERT);
+      ASSERT_TRUE(simgame::waitUntil([&] { return state().isMainWindowVisible == step.menuShown; }));
+    }
+    pressKey(VK_F7);
+    EXPECT_TRUE(simgame::waitUntil([&] { return hud().isHUDEnabled == step.hudOn; }))
+        << "the HUD is not " << (step.hudOn ? "on" : "off") << (step.menuShown ? " with the menu shown" : "");
+    if (step.note != nullptr) {
+      EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(noteWindow) && frameText().find(step.note) != std::string::npos; }))
+          << "no note \"" << step.note << "\"";
+    } else {
+      EXPECT_FALSE(windowDrawn(noteWindow)) << "a note with the menu shown";
+    }
+  }
+  EXPECT_EQ(gameKeyMessages(VK_F7), 0) << "the key reached the game";
+}
+
+//-----------------------------------------------------------------------------
+// The note at every size
+//-----------------------------------------------------------------------------
+
+}  // namespace
+namespace screensizes {
+void PrintTo(const Size& size, std::ostream* out) { *out << sizeName(size); }
+}  // namespace screensizes
+namespace {
+
+class NoteAtEverySize : public CarKeyTest, public ::testing::WithParamInterface<screensizes::Size> {};
+
+// The longest name a preset can have, in a note at the top of the display:
+// inside it, and not in the way of the mouse.
+TEST_P(NoteAtEverySize, TheNoteStaysInsideTheDisplayAndTakesNoInput) {
+  const screensizes::Size size = GetParam();
+  const std::string longName(63, 'W');
+  simgame::Options options;
+  options.pluginFolder = e2e::pluginFolder("test");
+  options.clientWidth = size.width;
+  options.clientHeight = size.height;
+  startGame(options, withPreferenceLines(carpage::settingsWithPresets({{longName, 1500.0f, 1.0f / 1500.0f, {}}}),
+                                         "\t\t\t<NextCarPresetKey>F6</NextCarPresetKey>\n"));
+  waitForAddOn();
+  simgame::car::startRace();
+  ASSERT_TRUE(waitForItem(carpage::pageButton));
+  hideMenu();
+  pressKey(VK_F6);
+  std::optional<ProbeItem> note;
+  ASSERT_TRUE(simgame::waitUntil([&] { return (note = findItem("#WINDOW", noteWindow)).has_value(); })) << "no note";
+  const screensizes::Rect display = {0.0f, 0.0f, float(size.width), float(size.height)};
+  EXPECT_TRUE(screensizes::inside(screensizes::rectOf(*note), display))
+      << "the note spans " << note->minX << ".." << note->maxX << " x " << note->minY << ".." << note->maxY;
+  EXPECT_LT(note->maxY, display.maxY / 2) << "the note is not at the top";
+  EXPECT_NE(frameText().find("Car preset: WWW"), std::string::npos) << frameText();
+
+  moveMouseTo((note->minX + note->maxX) / 2, (note->minY + note->maxY) / 2);
+  EXPECT_TRUE(windowDrawn(noteWindow));
+  EXPECT_FALSE(state().wantCaptureMouse) << "the note takes the mouse";
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerSizes, NoteAtEverySize, ::testing::ValuesIn(screensizes::playerSizes),
+                         [](const ::testing::TestParamInfo<screensizes::Size>& info) {
+                           return screensizes::sizeName(info.param);
+                         });
 
 }  // namespace
