@@ -4,6 +4,7 @@
 
 #include "memory/memory.h"
 #include "menu/driving_actions.h"
+#include "menu/menu_key.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -73,6 +74,8 @@ bool CarConfigurator::displayMenu() {
   sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset, nullptr);
   drawObjectData();
   drawPhysicsTuning();
+  ImGui::Separator();
+  MenuKey::drawActionLine(DrivingAction::nextCarPreset);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "hud/custom_hud.h"
 #include "memory/game_addresses.h"
 #include "menu/driving_actions.h"
+#include "menu/menu_key.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -92,6 +93,9 @@ bool CustomHUD::displayMenuItem(const ImVec2& buttonSize) {
 
 bool CustomHUD::displayMenu() {
   ImGui::Checkbox("Enabled", &isHUDEnabled);
+  // The keys work whether the HUD is on or off, so their lines are always there.
+  MenuKey::drawActionLine(DrivingAction::hudOnOff);
+  MenuKey::drawActionLine(DrivingAction::nextHUDColours);
   if (!isHUDEnabled) return true;
 
   presetsPanel.draw();

@@ -166,6 +166,8 @@ void drawMainWindow() {
     keepWindowInsideDisplay();
     const float buttonWidth = drawTitleLine();
     if (activeMenuItem == nullptr) {
+      // A choice of an action's key lasts only while its page is shown.
+      MenuKey::endActionChoice();
       drawItemList(buttonWidth);
     } else {
       // A choice of the menu key lasts only while its line is shown.

@@ -4,6 +4,7 @@
 // says so in a short note at the top; the game never sees the key. "HUD
 // on/off" switches the HUD. The bindings stay across a restart, and a file
 // without them is the default file byte for byte.
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -40,8 +41,39 @@ int gameKeyMessages(UINT virtualKey) {
   return seen;
 }
 
+// The file as the add-on writes it: CR LF line breaks.
+std::string onDisk(const std::string& document) {
+  std::string text;
+  for (const char c : document) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+constexpr const char* choosingText = "Press a key (Escape cancels)";
+
 class CarKeyTest : public CarPageTest {
  protected:
+  bool shows(const std::string& text) { return frameText().find(text) != std::string::npos; }
+  bool waitForText(const std::string& text) { return simgame::waitUntil([&] { return shows(text); }); }
+  // The `index`th "Change" button from the top of the menu.
+  std::optional<ProbeItem> changeButton(int index) {
+    std::vector<ProbeItem> buttons;
+    for (const ProbeItem& item : items())
+      if (std::string(item.label) == "Change") buttons.push_back(item);
+    std::sort(buttons.begin(), buttons.end(), [](const ProbeItem& a, const ProbeItem& b) { return a.minY < b.minY; });
+    if (index >= int(buttons.size())) return std::nullopt;
+    return buttons[std::size_t(index)];
+  }
+  // "Change" on the `index`th key line of the page, then the key.
+  void chooseKey(int index, UINT virtualKey) {
+    const std::optional<ProbeItem> change = changeButton(index);
+    ASSERT_TRUE(change) << "no key line " << index;
+    clickAt(*change);
+    ASSERT_TRUE(waitForText(choosingText)) << "\"Change\" did not begin the choice:\n" << frameText();
+    pressKey(virtualKey);
+  }
   bool waitForVisible(bool visible) {
     return simgame::waitUntil([&] { return state().isMainWindowVisible == visible; });
   }
@@ -69,10 +101,21 @@ class CarKeyTest : public CarPageTest {
 };
 
 TEST_F(CarKeyTest, TheKeyLoadsTheNextCarPresetWithTheMenuHiddenAndWraps) {
-  startGame(withPreferenceLines(carpage::settingsWithPresets({grip, drift}), "\t\t\t<NextCarPresetKey>F6</NextCarPresetKey>\n"));
-  waitForAddOn();
-  simgame::car::startRace();
-  ASSERT_TRUE(waitForItem(carpage::pageButton));
+  const std::string settings = carpage::settingsWithPresets({grip, drift});
+  openPage(settings);
+  ASSERT_TRUE(waitForText("Key for next car preset: none"));
+  EXPECT_FALSE(findItem("Clear")) << "\"Clear\" with no key bound";
+  simgame::clearGameMessages();
+  chooseKey(0, VK_F6);
+  ASSERT_TRUE(waitForText("Key for next car preset: F6"));
+  EXPECT_TRUE(findItem("Clear"));
+  // Kept where the menu key would be, after the windowed preferences.
+  EXPECT_TRUE(simgame::waitUntil([&] {
+    return readSettingsFile().find(onDisk("\t\t\t</WindowedModePreferences>\n\t\t\t<NextCarPresetKey>F6</NextCarPresetKey>\n"
+                                          "\t\t</GameModificationPreferences>\n")) != std::string::npos;
+  })) << readSettingsFile();
+  EXPECT_EQ(gameKeyMessages(VK_F6), 0) << "the key pressed to choose reached the game";
+  EXPECT_EQ(simgame::car::tuningApplyCallCount(), 0u) << "the key pressed to choose loaded a preset";
   hideMenu();
   simgame::clearGameMessages();
 
@@ -90,6 +133,110 @@ TEST_F(CarKeyTest, TheKeyLoadsTheNextCarPresetWithTheMenuHiddenAndWraps) {
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
   EXPECT_GT(seconds, 0.5) << "the note went at once";
   EXPECT_LT(seconds, 3.0);
+}
+
+// The lines of both pages refuse what the menu key's line refuses, and a
+// key that the menu or another action has; the menu key's line refuses an
+// action's key. A cleared key leaves the default file byte for byte.
+TEST_F(CarKeyTest, KeyLinesRefuseTakenKeysAndAClearedKeyLeavesTheDefaultFile) {
+  const std::string settings = e2e::settingsDocument(false);
+  openPage(settings);
+  struct Refused {
+    UINT key;
+    const char* note;
+  };
+  const Refused carLine[] = {
+      {VK_INSERT, "Insert is the menu key."},
+      {'A', "Keys for typing or for Windows cannot be the key for next car preset."},
+      {VK_F10, "Keys for typing or for Windows cannot be the key for next car preset."},
+  };
+  for (const Refused& r : carLine) {
+    ASSERT_NO_FATAL_FAILURE(chooseKey(0, r.key));
+    EXPECT_TRUE(waitForText(r.note)) << r.key << ":\n" << frameText();
+    EXPECT_TRUE(shows("Key for next car preset: none")) << r.key;
+    EXPECT_TRUE(shows(choosingText)) << r.key << ": the choice goes on after a refusal";
+    pressKey(VK_ESCAPE);
+    ASSERT_TRUE(waitForItem("Change")) << "Escape did not end the choice";
+  }
+  ASSERT_NO_FATAL_FAILURE(chooseKey(0, VK_F6));
+  ASSERT_TRUE(waitForText("Key for next car preset: F6"));
+
+  // The HUD page's two lines, "HUD on/off" first.
+  click("< Back");
+  click("Custom HUD");
+  ASSERT_TRUE(waitForText("Key for HUD on/off: none"));
+  ASSERT_TRUE(shows("Key for next HUD colours: none"));
+  ASSERT_NO_FATAL_FAILURE(chooseKey(1, VK_F6));
+  EXPECT_TRUE(waitForText("F6 is the key for next car preset.")) << frameText();
+  pressKey(VK_F7);
+  ASSERT_TRUE(waitForText("Key for next HUD colours: F7"));
+  ASSERT_NO_FATAL_FAILURE(chooseKey(0, VK_F7));
+  EXPECT_TRUE(waitForText("F7 is the key for next HUD colours.")) << frameText();
+  pressKey(VK_ESCAPE);
+  ASSERT_TRUE(waitForText("Key for HUD on/off: none"));
+
+  // The menu key's line.
+  click("< Back");
+  ASSERT_TRUE(waitForText("Menu key: Insert"));
+  click("Change");
+  pressKey(VK_F6);
+  EXPECT_TRUE(waitForText("F6 is the key for next car preset.")) << frameText();
+  EXPECT_TRUE(shows("Menu key: Insert"));
+  pressKey(VK_ESCAPE);
+
+  // Both cleared: the file is the default one again, byte for byte.
+  click("Custom HUD");
+  ASSERT_TRUE(waitForText("Key for next HUD colours: F7"));
+  click("Clear");
+  ASSERT_TRUE(waitForText("Key for next HUD colours: none"));
+  click("< Back");
+  click(carpage::pageButton);
+  ASSERT_TRUE(waitForText("Key for next car preset: F6"));
+  click("Clear");
+  ASSERT_TRUE(waitForText("Key for next car preset: none"));
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settings); }))
+      << "the file without bindings is not the default one byte for byte:\n" << readSettingsFile();
+  simgame::clearGameMessages();
+  pressKey(VK_F6);
+  EXPECT_EQ(gameKeyMessages(VK_F6), 2) << "a cleared key goes to the game again";
+}
+
+// Across a restart: the bound keys work again and their lines show them.
+constexpr const char* restartFolderVariable = "VELLMARED_DRIVING_KEYS_RESTART_DIR";
+
+TEST_F(CarKeyTest, TheBindingsSurviveARestart) {
+  openPage(carpage::settingsWithPresets({grip, drift}));
+  ASSERT_NO_FATAL_FAILURE(chooseKey(0, VK_F6));
+  ASSERT_TRUE(waitForText("Key for next car preset: F6"));
+  click("< Back");
+  click("Custom HUD");
+  ASSERT_TRUE(waitForText("Key for HUD on/off: none"));
+  ASSERT_NO_FATAL_FAILURE(chooseKey(0, VK_F7));
+  ASSERT_TRUE(waitForText("Key for HUD on/off: F7"));
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    const std::string file = readSettingsFile();
+    return file.find("<NextCarPresetKey>F6</NextCarPresetKey>") != std::string::npos &&
+           file.find("<HUDOnOffKey>F7</HUDOnOffKey>") != std::string::npos;
+  })) << readSettingsFile();
+  EXPECT_TRUE(passesAfterARestart("CarKeyRestart.DISABLED_TheKeysAreBack", restartFolderVariable))
+      << "the restarted game did not take the keys";
+}
+
+using CarKeyRestart = CarKeyTest;
+
+// The restarted game of the test above; it runs only in that process.
+TEST_F(CarKeyRestart, DISABLED_TheKeysAreBack) {
+  if (!startRestartedGame(restartFolderVariable)) GTEST_SKIP() << "runs inside TheBindingsSurviveARestart";
+  waitForAddOn();
+  simgame::car::startRace();
+  click(carpage::pageButton);
+  ASSERT_TRUE(waitForText("Key for next car preset: F6"));
+  hideMenu();
+  expectLoaded(pressForPreset(VK_F6), drift);
+  pressKey(VK_INSERT);
+  click("< Back");
+  click("Custom HUD");
+  EXPECT_TRUE(waitForText("Key for HUD on/off: F7"));
 }
 
 //-----------------------------------------------------------------------------
