@@ -3,19 +3,20 @@
 #include <chrono>
 
 #include "imgui.h"
+#include "overlay/context_state.h"
 
 namespace Extensions::InGameMenu {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A steady clock, not the widget library's, whose time starts again with
-// every context the overlay makes.
+// The note goes with the context it is drawn in. Its time is kept on a
+// steady clock, not the widget library's.
 struct KeyNote {
   std::string text;
   Clock::time_point until;
 };
-KeyNote note;
+ContextState<KeyNote> note;
 
 constexpr const char* noteWindowName = "##KeyNote";
 // From the display's top and sides.
@@ -27,16 +28,16 @@ constexpr ImGuiWindowFlags noteFlags = ImGuiWindowFlags_NoDecoration | ImGuiWind
 }  // namespace
 
 void showKeyNote(const std::string& text) {
-  note.text = text;
-  note.until = Clock::now() + std::chrono::milliseconds(keyNoteMilliseconds);
+  note->text = text;
+  note->until = Clock::now() + std::chrono::milliseconds(keyNoteMilliseconds);
 }
 
-void clearKeyNote() { note.text.clear(); }
+void clearKeyNote() { note->text.clear(); }
 
 // Centred at the top; a text wider than the display wraps inside it.
 void drawKeyNote() {
-  if (note.text.empty()) return;
-  if (Clock::now() >= note.until) {
+  if (note->text.empty()) return;
+  if (Clock::now() >= note->until) {
     clearKeyNote();
     return;
   }
@@ -47,9 +48,9 @@ void drawKeyNote() {
   ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(widest, display.y - 2.0f * noteMargin));
   if (ImGui::Begin(noteWindowName, nullptr, noteFlags)) {
     const float available = widest - 2.0f * ImGui::GetStyle().WindowPadding.x;
-    const bool fits = ImGui::CalcTextSize(note.text.c_str()).x <= available;
+    const bool fits = ImGui::CalcTextSize(note->text.c_str()).x <= available;
     ImGui::PushTextWrapPos(fits ? -1.0f : ImGui::GetCursorPosX() + available);
-    ImGui::TextUnformatted(note.text.c_str());
+    ImGui::TextUnformatted(note->text.c_str());
     ImGui::PopTextWrapPos();
   }
   ImGui::End();
