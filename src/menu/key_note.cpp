@@ -46,7 +46,11 @@ void drawKeyNote() {
   if (widest <= 0.0f) return;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, noteMargin), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(widest, display.y - 2.0f * noteMargin));
-  if (ImGui::Begin(noteWindowName, nullptr, noteFlags)) {
+  // As small as its text: the menu's windows have a least size.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(0.0f, 0.0f));
+  const bool open = ImGui::Begin(noteWindowName, nullptr, noteFlags);
+  ImGui::PopStyleVar();
+  if (open) {
     const float available = widest - 2.0f * ImGui::GetStyle().WindowPadding.x;
     const bool fits = ImGui::CalcTextSize(note->text.c_str()).x <= available;
     ImGui::PushTextWrapPos(fits ? -1.0f : ImGui::GetCursorPosX() + available);
