@@ -135,6 +135,26 @@ TEST_F(CarKeyTest, TheKeyLoadsTheNextCarPresetWithTheMenuHiddenAndWraps) {
   EXPECT_LT(seconds, 3.0);
 }
 
+// While a text field takes the keyboard the key is the field's: the action
+// does not run, the key is not taken from the text field's owner.
+TEST_F(CarKeyTest, TheKeyDoesNothingWhileATextFieldHasTheKeyboard) {
+  openPage(withPreferenceLines(carpage::settingsWithPresets({grip, drift}),
+                               "\t\t\t<NextCarPresetKey>F6</NextCarPresetKey>\n"));
+  ASSERT_TRUE(waitForText("Key for next car preset: F6"));
+  click("Create preset");
+  click("##PresetName");
+  typeText("Race");
+  pressKey(VK_F6);
+  typeText("1");
+  click("Save");
+  ASSERT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "Race1").has_value(); }))
+      << "the name typed around the key was not kept whole";
+  EXPECT_EQ(simgame::car::tuningApplyCallCount(), 0u) << "the key loaded a preset while the name was typed";
+
+  // Out of the field, the key works again.
+  ASSERT_TRUE(pressForPreset(VK_F6)) << "the key does nothing after the typing";
+}
+
 // The lines of both pages refuse what the menu key's line refuses, and a
 // key that the menu or another action has; the menu key's line refuses an
 // action's key. A cleared key leaves the default file byte for byte.
