@@ -299,6 +299,30 @@ TEST_F(HudKeyTest, TheKeySwitchesTheHudWithTheMenuHiddenOrShown) {
   EXPECT_EQ(gameKeyMessages(VK_F7), 0) << "the key reached the game";
 }
 
+// "Next HUD colours" goes through the HUD colour presets as "Next car
+// preset" goes through the car's: in name order, round again after the last.
+TEST_F(HudKeyTest, TheKeyLoadsTheNextHudColoursInNameOrder) {
+  const std::string settings = hudtest::settingsWithHudPresets({{"Neon", hudtest::distinctHud()}, {"Calm", hudtest::sunsetHud()}});
+  startHud(1280, false, withPreferenceLines(settings, "\t\t\t<NextHUDColoursKey>F9</NextHUDColoursKey>\n"));
+  ASSERT_TRUE(waitForItem("Custom HUD"));
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !state().isMainWindowVisible; }));
+  ASSERT_FALSE(hud().drawGradients) << "the HUD does not start with its defaults";
+
+  struct Step {
+    const char* note;
+    bool drawGradients;  // Calm draws them, Neon does not
+  };
+  const Step steps[] = {{"HUD colours: Calm", true}, {"HUD colours: Neon", false}, {"HUD colours: Calm", true}};
+  for (const Step& step : steps) {
+    pressKey(VK_F9);
+    EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(noteWindow) && frameText().find(step.note) != std::string::npos; }))
+        << "no note \"" << step.note << "\"";
+    EXPECT_EQ(hud().drawGradients, step.drawGradients) << step.note;
+  }
+  EXPECT_FALSE(hud().isHUDEnabled) << "loading colours switched the HUD on";
+}
+
 //-----------------------------------------------------------------------------
 // The note at every size
 //-----------------------------------------------------------------------------
