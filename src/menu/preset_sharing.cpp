@@ -5,6 +5,7 @@
 #include "imgui.h"
 #include "menu/clipboard.h"
 #include "menu/presets_panel.h"
+#include "overlay/overlay.h"
 
 namespace Extensions::InGameMenu::Sharing {
 namespace {
@@ -54,14 +55,14 @@ Action drawButtons(const char* name, bool hasPreset) {
 }
 
 void copyText(const std::string& text, const std::string& name, Note& note) {
-  if (Clipboard::putText(text))
+  if (Clipboard::putText(overlayWindow(), text))
     tellDone(note, "Copied \"" + name + "\".");
   else
     refuse(note, "The clipboard could not be opened: try again.");
 }
 
 bool pastedText(std::string& text, Note& note) {
-  switch (Clipboard::takeText(text, maxPastedCharacters)) {
+  switch (Clipboard::takeText(overlayWindow(), text, maxPastedCharacters)) {
     case Clipboard::ReadResult::text:
       return true;
     case Clipboard::ReadResult::noText:
