@@ -206,6 +206,12 @@ TEST_F(OverlayInputTest, WmQuitLeavesTheContextToTheRenderThreadAndTakesNoMoreIn
   input->deliverQueuedMessages();
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0) << "input queued for an overlay being shut down";
   EXPECT_EQ(releaseInsert(), 0) << "Insert taken by an overlay being shut down";
+
+  { OverlayCallbackScope renderThreadsNextCallback; }
+  EXPECT_FALSE(isImGuiInitialized.load()) << "the render thread's next callback did not carry out the shutdown";
+  EXPECT_FALSE(overlayTakesInput());
+  isImGuiInitialized.store(true);
+  EXPECT_TRUE(overlayTakesInput()) << "the shutdown carried out is still pending";
 }
 
 // [SECTION] DirectInput filters
