@@ -70,8 +70,13 @@ bool CarConfigurator::displayMenu() {
   takeUpGameMass();
 
   presetsPanel.draw();
-  // The panel's active preset goes to the clipboard; a paste is stored.
-  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset, nullptr);
+  // The panel's active preset goes to the clipboard; a paste is stored and
+  // chosen in the panel's list, for the player to load.
+  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset,
+               [this](const std::string& name, auto& stored) {
+                 presetsPanel.choose(&stored, name.c_str());
+                 return std::string("chosen above, Load applies it");
+               });
   drawObjectData();
   drawPhysicsTuning();
   ImGui::Separator();

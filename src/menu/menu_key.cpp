@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "imgui.h"
 #include "settings/menu_key.h"
@@ -31,6 +33,9 @@ std::atomic<int> choiceTarget{choosingNothing};
 std::atomic<Refusal> lastRefusal{Refusal::none};
 // The key of a takenKey refusal.
 std::atomic<int> refusedKey{0};
+// A menu key was chosen (the one it was, too) and the settings have not kept
+// it yet.
+std::atomic<bool> keyChosen{false};
 // The key whose press went to the choice; its release goes nowhere either.
 // Window thread only.
 WPARAM keyUpToSwallow = 0;
@@ -57,12 +62,44 @@ void choose(int virtualKey) {
     lastRefusal.store(Refusal::takenKey);
     return;
   }
-  if (target == choosingMenuKey)
+  if (target == choosingMenuKey) {
     menuKey.store(virtualKey);
-  else
+    keyChosen.store(true);
+  } else {
     bindKey(static_cast<DrivingAction>(target), virtualKey);
+  }
   lastRefusal.store(Refusal::none);
   choiceTarget.store(choosingNothing);
+}
+
+// The longest name of a file's menu key the line shows whole, in characters.
+constexpr std::size_t shownNameLength = 24;
+
+// The file's text as one short line: control characters as spaces, and a
+// long text cut after whole characters, "..." marking the cut.
+std::string shownName(const std::string& text) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool startsCharacter = (byte & 0xC0) != 0x80;
+    if (startsCharacter && ++characters > shownNameLength) return shown + "...";
+    shown += byte < 0x20 || byte == 0x7F ? ' ' : c;
+  }
+  return shown;
+}
+
+// A menu key the settings file names but the menu cannot take: Insert is
+// used in its place, and the line says so.
+void drawUnknownStoredKey() {
+  const std::optional<std::string>& unknown = Settings::settingsType.GameModificationPreferences.UnknownMenuKey;
+  if (!unknown) return;
+  const std::string note = unknown->empty()
+                               ? std::string("The empty MenuKey in the settings file is not a menu key: Insert is used")
+                               : shownName(*unknown) + " in the settings file is not a menu key: Insert is used";
+  ImGui::PushStyleColor(ImGuiCol_Text, refusalColour);
+  ImGui::TextWrapped("%s", note.c_str());
+  ImGui::PopStyleColor();
 }
 
 bool isMouseButtonPress(UINT message) {
@@ -162,11 +199,15 @@ bool choosing(DrivingAction action) { return choiceTarget.load() == targetOf(act
 
 Refusal refusal() { return lastRefusal.load(); }
 
+// A choice replaces a key the file named but the menu could not take, even
+// when the player chose Insert, which it stood for.
 void keepChosen() {
-  int& stored = Settings::settingsType.GameModificationPreferences.MenuKey;
+  if (!keyChosen.exchange(false)) return;
+  Settings::GameModificationsPreferences& preferences = Settings::settingsType.GameModificationPreferences;
   const int chosen = menuKey.load();
-  if (chosen == stored) return;
-  stored = chosen;
+  if (chosen == preferences.MenuKey && !preferences.UnknownMenuKey) return;
+  preferences.MenuKey = chosen;
+  preferences.UnknownMenuKey.reset();
   Settings::saveSettings();
 }
 
@@ -175,6 +216,7 @@ void drawLine() {
   ImGui::SameLine();
   if (!choosing()) {
     if (ImGui::Button("Change")) beginChoice();
+    drawUnknownStoredKey();
     return;
   }
   drawChoice("the menu key");

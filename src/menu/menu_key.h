@@ -53,8 +53,9 @@ bool choosing(DrivingAction action);
 Refusal refusal();
 // Stores a key the player chose in the settings and saves them; each frame.
 void keepChosen();
-// "Menu key: Insert" and "Change", or the choice in progress with the reason
-// the last key was refused.
+// "Menu key: Insert" and "Change", under it in red a name the settings file
+// gives that is no menu key; or the choice in progress with the reason the
+// last key was refused.
 void drawLine();
 // "Key for next car preset: none" and "Change", with "Clear" while a key is
 // bound, or the choice in progress as drawLine shows it.

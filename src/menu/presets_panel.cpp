@@ -116,8 +116,7 @@ void PresetsPanel::setup(CreatePresetCallback create, PresetCallback load, Updat
 }
 
 bool PresetsPanel::load(void* preset, const char* name) {
-  selectedPreset = preset;
-  selectedPresetName = name;
+  choose(preset, name);
   if (!loadPreset(&selectedPreset, &selectedPresetName)) return false;
   *activePresetSlot = selectedPreset;
   *activePresetNameSlot = selectedPresetName;
@@ -138,6 +137,11 @@ void PresetsPanel::draw() {
   ImGui::EndChild();
   ImGui::PopID();
   ImGui::Separator();
+}
+
+void PresetsPanel::choose(void* preset, const char* name) {
+  selectedPreset = preset;
+  selectedPresetName = name;
 }
 
 // The name box and "Save". An empty name cannot be stored (it would be an
