@@ -100,7 +100,14 @@ class CarKeyTest : public CarPageTest {
   }
 };
 
-TEST_F(CarKeyTest, TheKeyLoadsTheNextCarPresetWithTheMenuHiddenAndWraps) {
+// With the game's window, frames and input on one thread and on three: the
+// key is taken on the window's thread and its action runs on the frames'.
+class CarKeyThreadsTest : public CarKeyTest, public ::testing::WithParamInterface<e2e::GameThreads> {
+ protected:
+  void SetUp() override { threaded = GetParam() == e2e::GameThreads::three; }
+};
+
+TEST_P(CarKeyThreadsTest, TheKeyLoadsTheNextCarPresetWithTheMenuHiddenAndWraps) {
   const std::string settings = carpage::settingsWithPresets({grip, drift});
   openPage(settings);
   ASSERT_TRUE(waitForText("Key for next car preset: none"));
@@ -154,6 +161,9 @@ TEST_F(CarKeyTest, TheKeyDoesNothingWhileATextFieldHasTheKeyboard) {
   // Out of the field, the key works again.
   ASSERT_TRUE(pressForPreset(VK_F6)) << "the key does nothing after the typing";
 }
+
+INSTANTIATE_TEST_SUITE_P(GameThreads, CarKeyThreadsTest,
+                         ::testing::Values(e2e::GameThreads::one, e2e::GameThreads::three), e2e::gameThreadsName);
 
 // The lines of both pages refuse what the menu key's line refuses, and a
 // key that the menu or another action has; the menu key's line refuses an
