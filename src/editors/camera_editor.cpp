@@ -12,6 +12,7 @@
 #include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "menu/tooltips.h"
 #include "menu/value_widgets.h"
 #include "settings/settings_document.h"
 #include "startup/globals.h"
@@ -111,21 +112,79 @@ struct ValueRow {
   const char* advancedId;
   const char* advancedFormat;
   DrivenBy drivenBy;
+  const char* tooltip;
+  const char* advancedTooltip;
 };
+// What every value row's tooltip ends with.
+#define IN_THE_GAME " Written into the game's camera at once; \"Save Preset\" keeps it."
+// What every advanced row's tooltip says of its pair.
+#define COUNTERPART                                                                                            \
+  ": the second value [1] of the pair whose first [0] the row above edits, in the same range. The game has " \
+  "both for every camera; when it takes [1] instead of [0] is the game's own." IN_THE_GAME
 const ValueRow valueRows[] = {
     {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, 0.0f, 1.0f, "%.3f", "STIFFNESS[1]",
-     "##CameraStiffness_1", "%.3f", DrivenBy::nothing},
+     "##CameraStiffness_1", "%.3f", DrivenBy::nothing,
+     "STIFFNESS[0]: how stiffly the camera follows the car, 0 to 1." IN_THE_GAME, "STIFFNESS[1]" COUNTERPART},
     {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, -45.0f, 45.0f, "%.3f deg", "ANGLE[1]",
-     "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView},
+     "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView,
+     "ANGLE[0]: the camera's horizontal angle, -45 to 45 degrees." IN_THE_GAME, "ANGLE[1]" COUNTERPART},
     {"Distance", "##CameraDistance", &CameraInfo::LAG, -100.0f, 100.0f, "%.3f", "LAG[1]", "##CameraDistance_1",
-     "%.3f", DrivenBy::controllerView},
+     "%.3f", DrivenBy::controllerView, "LAG[0]: the camera's distance from the car, -100 to 100." IN_THE_GAME,
+     "LAG[1]" COUNTERPART},
     {"FOV", "##CameraFOV", &CameraInfo::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]", "##CameraFOV_1", "%.3f",
-     DrivenBy::speedFOV},
+     DrivenBy::speedFOV, "FOV[0]: the camera's field of view, 25 to 135." IN_THE_GAME, "FOV[1]" COUNTERPART},
     {"Height", "##CameraHeight", &CameraInfo::HEIGHT, 0.0f, 100.0f, "%.3f", "HEIGHT[1]", "##CameraHeight_1", "%.3f",
-     DrivenBy::nothing},
+     DrivenBy::nothing, "HEIGHT[0]: the camera's height above the car, 0 to 100." IN_THE_GAME,
+     "HEIGHT[1]" COUNTERPART},
     {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, -89.0f, 89.0f, "%.3f deg", "LATEOFFSET[1]",
-     "##CameraLateOffset_1", "%.3f", DrivenBy::nothing},
+     "##CameraLateOffset_1", "%.3f", DrivenBy::nothing,
+     "LATEOFFSET[0]: the camera's vertical angle, -89 to 89 degrees." IN_THE_GAME, "LATEOFFSET[1]" COUNTERPART},
 };
+
+// The two flags of the camera, each with its advanced counterpart.
+struct FlagRow {
+  const char* label;
+  std::uint8_t (CameraInfo::*field)[2];
+  const char* advancedLabel;
+  const char* tooltip;
+  const char* advancedTooltip;
+};
+const FlagRow flagRows[] = {
+    {"Tilting", &CameraInfo::TILTING, "TILTING[1]", "TILTING[0]: whether the camera tilts with the car." IN_THE_GAME,
+     "TILTING[1]" COUNTERPART},
+    {"Selectable", &CameraInfo::SELECTABLE, "SELECTABLE[1]",
+     "SELECTABLE[0]: whether the game offers this camera when the player changes views." IN_THE_GAME,
+     "SELECTABLE[1]" COUNTERPART},
+};
+#undef COUNTERPART
+#undef IN_THE_GAME
+
+constexpr const char* cameraIndexTooltip =
+    "The game's current chase camera, 0 to 6; the game changes it too when the player changes views.";
+constexpr const char* controllerViewTooltip =
+    "Swings the camera with joystick 0: its U axis turns the camera and pulls it in, its R axis pulls it in "
+    "further, from the angle and distance it had when ticked; held, button 10 patches a routine of the game "
+    "for as long as it is down. Unticked, angle and distance go back. \"Save Preset\" keeps it.";
+constexpr const char* speedFOVTooltip =
+    "Widens the field of view with the car's speed: from 10 km/h, growing to Speed FOV Scale at 360 km/h. "
+    "Unticked, the field of view goes back. \"Save Preset\" keeps it.";
+constexpr const char* speedFOVScaleTooltip =
+    "The extra field of view at 360 km/h and above, -50 to 50; a negative scale narrows the view.";
+constexpr const char* nitrousFOVTooltip =
+    "How much the game widens the field of view while nitrous burns, -30 to 30 (the game holds 327.6 times "
+    "this as a whole number). Written into the game at once; \"Save Preset\" keeps it.";
+constexpr const char* advancedTooltip =
+    "Shows the second value [1] of every pair of the camera, beside the first [0] that the rows edit.";
+constexpr const char* savePresetTooltip =
+    "Stores this camera's values, its two effects and the NOS FOV under the camera's name and saves the "
+    "settings file. At the next start they are applied the first time this camera is current.";
+constexpr const char* copyToAdvancedTooltip =
+    "Sets every second value [1] of this camera to its first [0], in the game at once. Saves nothing.";
+constexpr const char* copyCameraTooltip =
+    "Puts this camera's values, as \"Save Preset\" would store them, on the clipboard as their text in the "
+    "settings file.";
+constexpr const char* unnamedCameraCopyTooltip = "This camera has no name to store or copy its values under.";
+
 constexpr const char* controllerViewNote =
     "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
 constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
@@ -147,9 +206,10 @@ void verticalSeparator() {
 
 // A checkbox over a game byte: shown ticked for any value but 0, and set to
 // 1 or 0 by a click.
-void byteCheckbox(const char* label, std::uint8_t& byte) {
+void byteCheckbox(const char* label, std::uint8_t& byte, const char* tooltip) {
   bool ticked = byte != 0;
   if (ImGui::Checkbox(label, &ticked)) byte = ticked ? 1 : 0;
+  itemTooltip(tooltip);
 }
 
 // One stick axis as a deflection in -1..1; small positive deflections count
@@ -355,11 +415,16 @@ void CameraEditor::drawPage() {
   ImGui::TextWrapped("Camera Name: %s", cameraInfo->name != nullptr ? cameraInfo->name : "");
   if (cameraInfo->name != nullptr && !Settings::isStorablePresetName(cameraInfo->name)) redText(unstorableNameNote);
   drawEffectToggles(state);
-  if (state.speedFOV)
+  if (state.speedFOV) {
     valueSlider("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
+    itemTooltip(speedFOVScaleTooltip);
+  }
   drawNitrousFOV(state);
   drawPresetLine(state);
-  if (state.showAdvanced && ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
+  if (state.showAdvanced) {
+    if (ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
+    itemTooltip(copyToAdvancedTooltip);
+  }
   drawValueRows(state);
   drawFlags(state);
 }
@@ -368,10 +433,13 @@ void CameraEditor::drawPage() {
 // written back, and a change makes the editor take up the new camera at
 // once, as a camera change the game makes does.
 void CameraEditor::drawCameraIndex() {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextWrapped("Camera Index");
   ImGui::SameLine();
   float index = float(*cameraIndexPtr);
-  if (!valueSlider("##CameraIndex", &index, 0.0f, 6.0f, "%.0f")) return;
+  const bool changed = valueSlider("##CameraIndex", &index, 0.0f, 6.0f, "%.0f");
+  itemTooltip(cameraIndexTooltip);
+  if (!changed) return;
   *cameraIndexPtr = truncatedTo<std::int32_t>(index);
   lastCameraIndex = *cameraIndexPtr;
   takeUpRecord(resolveCameraInfo());
@@ -392,7 +460,9 @@ void CameraEditor::restoreDisplacedValues() {
 // a first, full snapshot keeps the base of the other effect if that one runs.
 void CameraEditor::drawEffectToggles(CameraInfoState& state) {
   bool controllerView = state.controllerView;
-  if (ImGui::Checkbox("Controller View", &controllerView)) {
+  const bool controllerViewClicked = ImGui::Checkbox("Controller View", &controllerView);
+  itemTooltip(controllerViewTooltip);
+  if (controllerViewClicked) {
     if (controllerView) {
       if (!state.snapshotTaken) {
         refreshSnapshot(state);
@@ -411,7 +481,9 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
   }
   verticalSeparator();
   bool speedFOV = state.speedFOV;
-  if (ImGui::Checkbox("Speed FOV", &speedFOV)) {
+  const bool speedFOVClicked = ImGui::Checkbox("Speed FOV", &speedFOV);
+  itemTooltip(speedFOVTooltip);
+  if (speedFOVClicked) {
     if (speedFOV) {
       if (!state.snapshotTaken) {
         refreshSnapshot(state);
@@ -429,7 +501,9 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
 
 void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
   state.nitrousFOVScale = float(state.nitrousFOVWidening) * nitrousScalePerUnit;
-  if (valueSlider("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
+  const bool changed = valueSlider("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f");
+  itemTooltip(nitrousFOVTooltip);
+  if (changed) {
     state.nitrousFOVWidening = truncatedTo<std::int16_t>(state.nitrousFOVScale * nitrousUnitsPerScale);
     writeNitrousFOVWidening(state.nitrousFOVWidening);
   }
@@ -437,8 +511,10 @@ void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
 
 void CameraEditor::drawPresetLine(CameraInfoState& state) {
   ImGui::Checkbox("Advanced options", &state.showAdvanced);
+  itemTooltip(advancedTooltip);
   verticalSeparator();
   if (ImGui::Button("Save Preset")) savePreset(state);
+  itemTooltip(savePresetTooltip);
   // On the same line: the page is as tall as a window can be with the
   // advanced rows shown.
   verticalSeparator();
@@ -480,7 +556,8 @@ void CameraEditor::drawSharing(CameraInfoState& state) {
                  applyStoredPreset(state);
                  if (!state.controllerView) setControllerViewPatch(false);
                  retakeSnapshot(state);
-               });
+               },
+               cameraInfo->name != nullptr ? copyCameraTooltip : unnamedCameraCopyTooltip);
 }
 
 void CameraEditor::drawValueRows(const CameraInfoState& state) {
@@ -498,19 +575,23 @@ void CameraEditor::drawValueRows(const CameraInfoState& state) {
     float (&values)[2] = cameraInfo->*row.field;
     ImGui::TextWrapped("%s", row.label);
     valueSlider(row.id, &values[0], row.min, row.max, row.format);
+    itemTooltip(row.tooltip);
     if (state.showAdvanced) {
+      ImGui::AlignTextToFramePadding();
       ImGui::Text("%s", row.advancedLabel);
       ImGui::SameLine();
       valueSlider(row.advancedId, &values[1], row.min, row.max, row.advancedFormat);
+      itemTooltip(row.advancedTooltip);
     }
   }
 }
 
 void CameraEditor::drawFlags(const CameraInfoState& state) {
-  byteCheckbox("Tilting", cameraInfo->TILTING[0]);
-  if (state.showAdvanced) byteCheckbox("TILTING[1]", cameraInfo->TILTING[1]);
-  byteCheckbox("Selectable", cameraInfo->SELECTABLE[0]);
-  if (state.showAdvanced) byteCheckbox("SELECTABLE[1]", cameraInfo->SELECTABLE[1]);
+  for (const FlagRow& row : flagRows) {
+    std::uint8_t (&flags)[2] = cameraInfo->*row.field;
+    byteCheckbox(row.label, flags[0], row.tooltip);
+    if (state.showAdvanced) byteCheckbox(row.advancedLabel, flags[1], row.advancedTooltip);
+  }
 }
 
 }  // namespace Extensions::InGameMenu

@@ -1,6 +1,7 @@
 #include "editors/car_configurator.h"
 
 #include "memory/memory.h"
+#include "menu/tooltips.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -23,19 +24,40 @@ constexpr float valueAt24Step = 1.5f;
 // only the render thread calls them.
 std::uintptr_t savedStackPointer = 0;
 
+constexpr const char* massTooltip =
+    "The car's mass, written straight into the game's record of the car. 0.1 to 3500. "
+    "OOMass does not follow it: set both.";
+constexpr const char* ooMassTooltip =
+    "One over the mass (1 / Mass), written straight into the car's record, where the game reads it "
+    "apart from Mass. 0.0001 to 0.003.";
+constexpr const char* applyTooltip =
+    "Hands the seven tuning values to the game's tuning of the car, once. Saves nothing: "
+    "\"Create preset\" or \"Update\" keeps them.";
+constexpr const char* autoUpdateTooltip =
+    "While ticked, the seven tuning values go to the game on every frame this page is open, so a "
+    "slider acts as it moves. Saves nothing.";
+
+// What every tuning slider's tooltip ends with.
+#define TUNING_RANGE                                                                                \
+  " -10 to 10. The game takes it with the other six on \"Apply\" or \"Auto Update\"; the sliders " \
+  "start at 0.000, not at the car's own tuning, until a preset is loaded."
+
 struct TuningSlider {
   const char* label;
   float Settings::CarPhysicsTuningPreset::*value;
+  const char* tooltip;
 };
 const TuningSlider tuningSliders[] = {
-    {"Steering", &Settings::CarPhysicsTuningPreset::Steering},
-    {"Handling", &Settings::CarPhysicsTuningPreset::Handling},
-    {"Brakes", &Settings::CarPhysicsTuningPreset::Brakes},
-    {"Ride Height", &Settings::CarPhysicsTuningPreset::RideHeight},
-    {"Aerodynamics", &Settings::CarPhysicsTuningPreset::Aerodynamics},
-    {"NOS", &Settings::CarPhysicsTuningPreset::NOS},
-    {"Turbo", &Settings::CarPhysicsTuningPreset::Turbo},
+    {"Steering", &Settings::CarPhysicsTuningPreset::Steering, "The car's steering tuning." TUNING_RANGE},
+    {"Handling", &Settings::CarPhysicsTuningPreset::Handling, "The car's handling tuning." TUNING_RANGE},
+    {"Brakes", &Settings::CarPhysicsTuningPreset::Brakes, "The car's brakes tuning." TUNING_RANGE},
+    {"Ride Height", &Settings::CarPhysicsTuningPreset::RideHeight, "The car's ride height tuning." TUNING_RANGE},
+    {"Aerodynamics", &Settings::CarPhysicsTuningPreset::Aerodynamics,
+     "The car's aerodynamics tuning." TUNING_RANGE},
+    {"NOS", &Settings::CarPhysicsTuningPreset::NOS, "The car's nitrous tuning." TUNING_RANGE},
+    {"Turbo", &Settings::CarPhysicsTuningPreset::Turbo, "The car's turbo tuning." TUNING_RANGE},
 };
+#undef TUNING_RANGE
 
 }  // namespace
 
@@ -61,7 +83,8 @@ bool CarConfigurator::displayMenu() {
 
   presetsPanel.draw();
   // The panel's active preset goes to the clipboard; a paste is stored.
-  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset, nullptr);
+  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset, nullptr,
+               activePresetCopyTooltip(activePresetName, presetsPanel.chosenPresetName()));
   drawObjectData();
   drawPhysicsTuning();
   return true;
@@ -72,7 +95,9 @@ void CarConfigurator::drawObjectData() {
   ImGui::TextWrapped("Object Data");
   ImGui::Indent(indentWidth);
   valueSlider("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
+  itemTooltip(massTooltip);
   valueSlider("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
+  itemTooltip(ooMassTooltip);
   ImGui::Unindent(indentWidth);
 }
 
@@ -81,16 +106,20 @@ void CarConfigurator::drawObjectData() {
 void CarConfigurator::drawPhysicsTuning() {
   ImGui::TextWrapped("Physics Tuning");
   ImGui::Indent(indentWidth);
-  for (const TuningSlider& slider : tuningSliders)
+  for (const TuningSlider& slider : tuningSliders) {
     valueSlider(slider.label, &(currentValues.PhysicsTuning.*slider.value), -10.0f, 10.0f, "%.3f");
+    itemTooltip(slider.tooltip);
+  }
 
   const bool applyClicked = ImGui::Button("Apply");
+  itemTooltip(applyTooltip);
   if (applyClicked || isAutoUpdateEnabled) {
     applyPhysicsTuning(&currentValues.PhysicsTuning);
     if (!isAutoUpdateEnabled) playerCar->valueAt24 += valueAt24Step;
   }
   ImGui::SameLine();
   ImGui::Checkbox("Auto Update", &isAutoUpdateEnabled);
+  itemTooltip(autoUpdateTooltip);
   ImGui::Unindent(indentWidth);
 }
 
@@ -167,7 +196,7 @@ bool CarConfigurator::deletePreset(void**, const char** name) {
 }
 
 bool CarConfigurator::listPresets(void** preset, const char** name) {
-  return listPresetsOf(Settings::settingsType.CarConfigurationPresets, preset, name);
+  return listPresetsOf(Settings::settingsType.CarConfigurationPresets, preset, name, activePresetName);
 }
 
 }  // namespace Extensions::InGameMenu

@@ -3,6 +3,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
+#include "menu/tooltips.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_renderer.h"
 #include "overlay/window_place.h"
@@ -213,6 +214,7 @@ void drawMainWindow() {
       endMenuKeyChoice();
       drawActivePage();
     }
+    Extensions::InGameMenu::drawItemTooltip();
   }
   ImGui::End();
 }

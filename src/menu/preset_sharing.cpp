@@ -3,6 +3,7 @@
 #include "imgui.h"
 #include "menu/clipboard.h"
 #include "menu/presets_panel.h"
+#include "menu/tooltips.h"
 
 namespace Extensions::InGameMenu::Sharing {
 namespace {
@@ -11,15 +12,24 @@ const ImVec4 noteColour(1.0f, 0.0f, 0.0f, 1.0f);
 // The longest name the presets panel's name box takes.
 constexpr std::size_t maxTypedNameLength = 63;
 
+constexpr const char* pasteTooltip =
+    "Stores a preset of this page copied as text, by \"Copy to clipboard\" or from a settings file, and "
+    "saves the settings file. A name already stored asks first.";
+constexpr const char* replaceTooltip = "Stores the pasted preset over the stored one of that name and saves.";
+constexpr const char* keepBothTooltip = "Stores the pasted preset under a new name beside the stored one and saves.";
+constexpr const char* cancelTooltip = "Drops the pasted preset; nothing is stored.";
+
 }  // namespace
 
-Action drawButtons(bool canCopy) {
+Action drawButtons(bool canCopy, const std::string& copyTooltip) {
   Action action = Action::none;
   ImGui::BeginDisabled(!canCopy);
   if (ImGui::Button("Copy to clipboard")) action = Action::copy;
   ImGui::EndDisabled();
+  itemTooltip(copyTooltip);
   ImGui::SameLine();
   if (ImGui::Button("Paste from clipboard")) action = Action::paste;
+  itemTooltip(pasteTooltip);
   return action;
 }
 
@@ -50,11 +60,14 @@ Answer drawQuestion(const std::string& name, NameConflict conflict) {
   ImGui::TextWrapped("%s", question.c_str());
   Answer answer = Answer::none;
   if (ImGui::Button("Replace")) answer = Answer::replace;
+  itemTooltip(replaceTooltip);
   ImGui::SameLine();
   if (conflict == NameConflict::keepBoth) {
     if (ImGui::Button("Keep both")) answer = Answer::keepBoth;
-  } else if (ImGui::Button("Cancel")) {
-    answer = Answer::cancel;
+    itemTooltip(keepBothTooltip);
+  } else {
+    if (ImGui::Button("Cancel")) answer = Answer::cancel;
+    itemTooltip(cancelTooltip);
   }
   return answer;
 }

@@ -32,8 +32,9 @@ namespace Sharing {
 constexpr std::size_t maxPastedCharacters = 64 * 1024;
 
 enum class Action { none, copy, paste };
-// The two buttons; "Copy to clipboard" is disabled without something to copy.
-Action drawButtons(bool canCopy);
+// The two buttons; "Copy to clipboard" is disabled without something to copy,
+// and its tooltip says what it copies or why it is disabled.
+Action drawButtons(bool canCopy, const std::string& copyTooltip);
 // Puts text on the clipboard; the note tells when that failed.
 void copyText(const std::string& text, std::string& note);
 // The clipboard's text, or false with the note saying why there is none.
@@ -62,9 +63,10 @@ class PresetSharing {
 
   // Draws the buttons and, below them, the pending question or the note.
   // "Copy" copies `preset` under `name`; either null disables it.
+  // `copyTooltip` says what Copy takes, or why it cannot.
   void draw(std::map<std::string, Preset>& presets, const char* name, const Preset* preset,
-            const StoredCallback& stored) {
-    switch (Sharing::drawButtons(name != nullptr && preset != nullptr)) {
+            const StoredCallback& stored, const std::string& copyTooltip) {
+    switch (Sharing::drawButtons(name != nullptr && preset != nullptr, copyTooltip)) {
       case Sharing::Action::copy:
         pending.reset();
         note.clear();
