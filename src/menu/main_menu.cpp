@@ -1,5 +1,7 @@
 #include "menu/main_menu.h"
 
+#include <string>
+
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
@@ -21,7 +23,8 @@ namespace {
 // "v" and the major and minor numbers of the version file, from the build.
 constexpr const char* versionText = VELLMARED_TITLE_VERSION;
 const ImVec4 titleAccentColour(1.0f, 0.565f, 0.0f, 1.0f);
-const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
+// A light red that stays readable over the translucent window and a bright sky.
+const ImVec4 refusalColour(1.0f, 0.55f, 0.45f, 1.0f);
 
 const char* menuKeyText() {
   const char* name = Settings::menuKeyName(menuKey.load());
@@ -140,33 +143,48 @@ float drawTitleLine() {
   return rightEdge;
 }
 
+void drawRefusal(const char* refusal) {
+  const std::string note = std::string(refusal) + " It can be " + Settings::menuKeyChoices() + ".";
+  ImGui::PushStyleColor(ImGuiCol_Text, refusalColour);
+  ImGui::TextWrapped("%s", note.c_str());
+  ImGui::PopStyleColor();
+}
+
 // "Menu key: Insert" and "Change"; after "Change" the window thread takes
-// the next key pressed.
-void drawMenuKeyLine() {
+// the next key pressed. The texts wrap at the item buttons' right edge, so
+// that the window keeps its width while a key is chosen.
+void drawMenuKeyLine(float rightEdge) {
+  ImGui::PushTextWrapPos(rightEdge);
+  ImGui::AlignTextToFramePadding();
   ImGui::Text("Menu key: %s", menuKeyText());
   ImGui::SameLine();
   if (!isChoosingMenuKey()) {
     if (ImGui::Button("Change")) beginMenuKeyChoice();
+    Extensions::InGameMenu::itemTooltip(
+        "The next key pressed becomes the key that shows and hides the menu, and is saved in the settings "
+        "file; Escape keeps the old one. It can be " + Settings::menuKeyChoices() + ".");
+    ImGui::PopTextWrapPos();
     return;
   }
-  ImGui::TextUnformatted("Press a key (Escape cancels)");
+  ImGui::TextWrapped("Press a key (Escape cancels)");
   switch (menuKeyRefusal()) {
     case MenuKeyRefusal::typingKey:
-      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be the menu key.");
+      drawRefusal("Keys for typing or for Windows cannot be the menu key.");
       break;
     case MenuKeyRefusal::mouseButton:
-      ImGui::TextColored(refusalColour, "A mouse button cannot be the menu key.");
+      drawRefusal("A mouse button cannot be the menu key.");
       break;
     case MenuKeyRefusal::none:
       break;
   }
+  ImGui::PopTextWrapPos();
 }
 
 void drawItemList(float buttonWidth) {
   for (_BaseInGameMenuItem* item : menuItems) {
     if (item->enabled() && item->displayMenuItem(ImVec2(buttonWidth, 0))) activeMenuItem = item;
   }
-  drawMenuKeyLine();
+  drawMenuKeyLine(ImGui::GetStyle().WindowPadding.x + buttonWidth);
 }
 
 // The window thread sets the key the player chose; the settings keep it.
