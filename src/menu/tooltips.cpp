@@ -7,6 +7,7 @@ namespace {
 
 // The tooltip of the item hovered in this frame; only one item is hovered.
 std::string hoveredTooltip;
+std::string drawnTooltip;
 
 // The tooltip's width in lines of text of the current size.
 constexpr float wrapWidthInFontSizes = 28.0f;
@@ -21,13 +22,16 @@ void itemTooltip(const char* text) {
 void itemTooltip(const std::string& text) { itemTooltip(text.c_str()); }
 
 void drawItemTooltip() {
-  if (hoveredTooltip.empty()) return;
+  drawnTooltip.swap(hoveredTooltip);
+  hoveredTooltip.clear();
+  if (drawnTooltip.empty()) return;
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * wrapWidthInFontSizes);
-  ImGui::TextUnformatted(hoveredTooltip.c_str());
+  ImGui::TextUnformatted(drawnTooltip.c_str());
   ImGui::PopTextWrapPos();
   ImGui::EndTooltip();
-  hoveredTooltip.clear();
 }
+
+const std::string& shownTooltip() { return drawnTooltip; }
 
 }  // namespace Extensions::InGameMenu

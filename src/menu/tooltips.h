@@ -19,4 +19,8 @@ void itemTooltip(const std::string& text);
 // this frame, if any, and forgets it.
 void drawItemTooltip();
 
+// The text of the tooltip the last frame with the main window drew; empty
+// when it drew none.
+const std::string& shownTooltip();
+
 }  // namespace Extensions::InGameMenu

@@ -12,10 +12,12 @@ using namespace screensizes;
 
 // The window the widget library draws a tooltip in.
 constexpr const char* tooltipWindow = "##Tooltip_00";
+constexpr const char* aList = "<list>";
 
 // A widget of a page, by its label in the probe (the `occurrence`-th item so
-// labelled on the page, for the colour editors' red fields "##X"), and a text
-// that only its tooltip says.
+// labelled on the page, for the colour editors' red fields "##X"; `aList` for
+// the page's list of presets or lightings, a combo box that shows a name in
+// place of a label), and a text that only its tooltip says.
 struct Widget {
   const char* label;
   int occurrence;
@@ -27,14 +29,20 @@ class MenuHelpTest : public ScreenSizeTest {
   std::optional<ProbeItem> nthItem(const char* label, int occurrence) {
     int seen = 0;
     for (const ProbeItem& item : items()) {
-      if (std::string(item.window).rfind(mainWindow, 0) != 0) continue;
-      if (std::strcmp(item.label, label) == 0 && seen++ == occurrence) return item;
+      // The menu's windows: the main window, its regions and its popups.
+      const std::string window = item.window;
+      if (window.rfind(mainWindow, 0) != 0 && window.rfind("##Popup_", 0) != 0) continue;
+      const bool matches = std::strcmp(label, aList) == 0 ? item.id != 0 && item.label[0] == 0
+                                                         : std::strcmp(item.label, label) == 0;
+      if (matches && seen++ == occurrence) return item;
     }
     return std::nullopt;
   }
 
+  // The tooltip's window is drawn, with `text` in it.
   bool tooltipShows(const std::string& text) {
-    return findItem("#WINDOW", tooltipWindow).has_value() && frameText().find(text) != std::string::npos;
+    return findItem("#WINDOW", tooltipWindow).has_value() &&
+           std::string(state().tooltip).find(text) != std::string::npos;
   }
 
   // The pointer rests on each widget in turn; each shows its own tooltip.
@@ -46,7 +54,7 @@ class MenuHelpTest : public ScreenSizeTest {
       moveMouseTo((item->minX + item->maxX) / 2, (item->minY + item->maxY) / 2);
       EXPECT_TRUE(simgame::waitUntil([&] { return tooltipShows(w.tooltipSays); }))
           << page << ", " << w.label << " #" << w.occurrence << ": no tooltip saying \"" << w.tooltipSays
-          << "\":\n" << frameText();
+          << "\"; the tooltip is \"" << state().tooltip << '"';
     }
     // Away from every widget, no tooltip.
     moveMouseTo(display().maxX - 20, display().maxY / 2);
@@ -67,7 +75,7 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
   expectTooltips("car", {
                             {"Create preset", 0, "under the name typed in the box"},
                             {"Update 'Grip'", 0, "Overwrites the active preset \"Grip\""},
-                            {"##Presets", 0, "is marked (active)"},
+                            {aList, 0, "is marked (active)"},
                             {"Load", 0, "makes it the active preset"},
                             {"Delete", 0, "No preset is active afterwards"},
                             {"Copy to clipboard", 0, "Puts the active preset \"Grip\" on the clipboard"},
@@ -90,7 +98,12 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
                                          {"##PresetName", 0, "Letters, digits, _ and - only"},
                                          {"Save", 0, "Stores the preset under this name"},
                                      });
-  pressKey(VK_ESCAPE);
+  // A click on the game, away from the popup, closes it.
+  ProbeItem game = {};
+  game.minX = game.maxX = display().maxX - 20;
+  game.minY = game.maxY = display().maxY / 2;
+  clickAt(game);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !findItem("##PresetName"); })) << "the popup stays open";
 
   ASSERT_NO_FATAL_FAILURE(openPage(pages[1]));
   expectTooltips("camera", {
@@ -142,7 +155,7 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
   std::vector<Widget> hudWidgets = {
       {"Enabled", 0, "Off after every start"},
       {"Create preset", 0, "under the name typed in the box"},
-      {"##Presets", 0, "is marked (active)"},
+      {aList, 0, "is marked (active)"},
       {"Load", 0, "makes it the active preset"},
       {"Delete", 0, "No preset is active afterwards"},
       {"Copy to clipboard", 0, "Load \"Night\" first: Copy takes the active preset."},
@@ -165,7 +178,7 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
       {"##ToDValue", 0, "day cycle it has run, 0.05 to 0.95"},
       {"##SunOrbitXAxis", 0, "about the horizontal axis, -360 to 360"},
       {"##SunOrbitYAxis", 0, "about the vertical axis, -360 to 360"},
-      {"##ActiveLighting", 0, "each named by its key in the game"},
+      {aList, 0, "each named by its key in the game"},
       {"Set active", 0, "sets the time of day to 0.5"},
       {"Save preset", 0, "Stores the chosen lighting as its preset"},
       {"Override all and save", 0, "over every lighting record"},
@@ -189,13 +202,18 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
 // with none active, the greyed Copy names the preset to load.
 TEST_F(MenuHelpTest, ThePresetsListMarksTheActivePresetAndAGreyedCopySaysWhy) {
   ASSERT_NO_FATAL_FAILURE(startAt({1280, 720}));
+  // The HUD off: the text the frame logs is then the menu's alone.
+  ProbeHud hud = hudtest::distinctHud();
+  hud.isHUDEnabled = false;
+  setHud(hud);
   ASSERT_NO_FATAL_FAILURE(openPage(pages[0]));
   const std::optional<ProbeItem> copy = findItem("Copy to clipboard");
   ASSERT_TRUE(copy);
   moveMouseTo((copy->minX + copy->maxX) / 2, (copy->minY + copy->maxY) / 2);
-  EXPECT_TRUE(simgame::waitUntil([&] {
-    return frameText().find("Load \"Grip\" first: Copy takes the active preset.") != std::string::npos;
-  })) << frameText();
+  EXPECT_TRUE(simgame::waitUntil([&] { return tooltipShows("Load \"Grip\" first: Copy takes the active preset."); }))
+      << state().tooltip;
+  ASSERT_NE(frameText().find("Grip"), std::string::npos) << "the chosen preset's name is not in the text:\n"
+                                                         << frameText();
   EXPECT_EQ(frameText().find("(active)"), std::string::npos) << "a preset is marked before any is loaded";
 
   // A second preset, made active by its creation.
@@ -212,13 +230,18 @@ TEST_F(MenuHelpTest, ThePresetsListMarksTheActivePresetAndAGreyedCopySaysWhy) {
   };
   const Case cases[] = {{nullptr, "Wet", "Grip"}, {"Grip", "Grip", "Wet"}};
   for (const Case& c : cases) {
+    const auto openList = [&] {
+      const std::optional<ProbeItem> list = nthItem(aList, 0);
+      ASSERT_TRUE(list);
+      clickAt(*list);
+    };
     if (c.load != nullptr) {
-      click("##Presets");
+      ASSERT_NO_FATAL_FAILURE(openList());
       click(c.load);
       click("Load");
       ASSERT_TRUE(waitForItem(std::string("Update '") + c.load + "'")) << c.load;
     }
-    click("##Presets");
+    ASSERT_NO_FATAL_FAILURE(openList());
     ASSERT_TRUE(waitForItem(c.plain)) << "the list did not open";
     EXPECT_TRUE(simgame::waitUntil([&] {
       return frameText().find(std::string(c.marked) + " (active)") != std::string::npos;

@@ -36,6 +36,7 @@ struct ProbeState {
   std::uint64_t overlayFramesDrawn;             // frames the overlay has drawn on the device so far
   std::uint64_t overlayFramesFromFilledBuffers;  // of them, drawn from buffers an earlier frame filled
   std::uint64_t hudGaugesCopied;                 // HUD frames whose gauges were the frame before's, copied
+  char tooltip[512];           // the text of the menu's tooltip in the last frame; empty: none
 };
 
 // Besides the widgets, every window drawn in the frame is one item labelled

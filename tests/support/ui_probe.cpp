@@ -9,6 +9,7 @@
 #include "hud/custom_hud.h"
 #include "imgui_internal.h"
 #include "menu/main_menu.h"
+#include "menu/tooltips.h"
 #include "overlay/font_scale.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_renderer.h"
@@ -211,6 +212,7 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
   state->overlayFramesDrawn = drawCounts.frames;
   state->overlayFramesFromFilledBuffers = drawCounts.fromFilledBuffers;
   state->hudGaugesCopied = Extensions::InGameMenu::hudGaugesCopied();
+  copyText(state->tooltip, sizeof state->tooltip, Extensions::InGameMenu::shownTooltip().c_str());
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),
