@@ -6,6 +6,7 @@
 
 #include "imgui_internal.h"
 #include "menu/tooltips.h"
+#include "overlay/context_state.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -32,8 +33,10 @@ constexpr const char* listTooltip =
 
 // Shared by every panel: only one page is shown at a time. Text typed and
 // abandoned stays here until the next "Save".
-char presetNameBuffer[64] = {};
-char updateLabel[128] = {};
+struct TypedName {
+  char text[64] = {};
+};
+ContextState<TypedName> typedName;
 
 int filterPresetNameCharacter(ImGuiInputTextCallbackData* data) {
   return isPresetNameCharacter(data->EventChar) ? 0 : 1;  // nonzero drops the character
@@ -179,6 +182,7 @@ void PresetsPanel::drawCreatePopup() {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Preset name: ");
   ImGui::SameLine();
+  char (&presetNameBuffer)[64] = typedName->text;
   ImGui::InputText("##PresetName", presetNameBuffer, sizeof presetNameBuffer, ImGuiInputTextFlags_CallbackCharFilter,
                    filterPresetNameCharacter);
   itemTooltip(nameBoxTooltip);
@@ -202,6 +206,7 @@ void PresetsPanel::drawCreatePopup() {
 void PresetsPanel::drawUpdateButton() {
   if (!hasActivePreset || *activePresetSlot == nullptr || *activePresetNameSlot == nullptr) return;
   verticalSeparator();
+  char updateLabel[128];
   std::snprintf(updateLabel, sizeof updateLabel, "Update '%s'", *activePresetNameSlot);
   const bool updatePressed = plainTextButton("##UpdatePreset", updateLabel);
   itemTooltip(std::string("Overwrites the active preset \"") + *activePresetNameSlot +
