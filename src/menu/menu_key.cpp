@@ -1,15 +1,18 @@
 #include "menu/menu_key.h"
 
 #include <atomic>
+#include <string>
 
 #include "imgui.h"
+#include "menu/tooltips.h"
 #include "settings/menu_key.h"
 #include "settings/settings.h"
 
 namespace MenuKey {
 namespace {
 
-const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
+// A light red that stays readable over the translucent window and a bright sky.
+const ImVec4 refusalColour(1.0f, 0.55f, 0.45f, 1.0f);
 
 // Set at start from the settings and on the window thread when the player
 // chooses another key.
@@ -45,6 +48,14 @@ bool isMouseButtonPress(UINT message) {
     default:
       return false;
   }
+}
+
+// A refusal, and the keys that can be chosen instead.
+void drawRefusal(const char* refusal) {
+  const std::string note = std::string(refusal) + " It can be " + Settings::menuKeyChoices() + ".";
+  ImGui::PushStyleColor(ImGuiCol_Text, refusalColour);
+  ImGui::TextWrapped("%s", note.c_str());
+  ImGui::PopStyleColor();
 }
 
 }  // namespace
@@ -96,24 +107,31 @@ void keepChosen() {
   Settings::saveSettings();
 }
 
-void drawLine() {
+void drawLine(float wrapAt) {
+  ImGui::PushTextWrapPos(wrapAt);
+  ImGui::AlignTextToFramePadding();
   ImGui::Text("Menu key: %s", currentName());
   ImGui::SameLine();
   if (!choosing()) {
     if (ImGui::Button("Change")) beginChoice();
+    Extensions::InGameMenu::itemTooltip(
+        "The next key pressed becomes the key that shows and hides the menu, and is saved in the settings file; "
+        "Escape keeps the old one. It can be " + Settings::menuKeyChoices() + ".");
+    ImGui::PopTextWrapPos();
     return;
   }
-  ImGui::TextUnformatted("Press a key (Escape cancels)");
+  ImGui::TextWrapped("Press a key (Escape cancels)");
   switch (refusal()) {
     case Refusal::typingKey:
-      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be the menu key.");
+      drawRefusal("Keys for typing or for Windows cannot be the menu key.");
       break;
     case Refusal::mouseButton:
-      ImGui::TextColored(refusalColour, "A mouse button cannot be the menu key.");
+      drawRefusal("A mouse button cannot be the menu key.");
       break;
     case Refusal::none:
       break;
   }
+  ImGui::PopTextWrapPos();
 }
 
 }  // namespace MenuKey

@@ -40,7 +40,8 @@ Refusal refusal();
 // Stores a key the player chose in the settings and saves them; each frame.
 void keepChosen();
 // "Menu key: Insert" and "Change", or the choice in progress with the reason
-// the last key was refused.
-void drawLine();
+// the last key was refused and the keys that can be chosen; the texts wrap at
+// `wrapAt` from the window's left edge.
+void drawLine(float wrapAt);
 
 }  // namespace MenuKey

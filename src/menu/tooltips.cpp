@@ -1,13 +1,18 @@
 #include "menu/tooltips.h"
 
 #include "imgui.h"
+#include "overlay/context_state.h"
 
 namespace Extensions::InGameMenu {
 namespace {
 
-// The tooltip of the item hovered in this frame; only one item is hovered.
-std::string hoveredTooltip;
-std::string drawnTooltip;
+// The tooltip of the item hovered in this frame (only one item is hovered),
+// and the one the last frame drew.
+struct Tooltips {
+  std::string hovered;
+  std::string drawn;
+};
+ContextState<Tooltips> tooltips;
 
 // The tooltip's width in lines of text of the current size.
 constexpr float wrapWidthInFontSizes = 28.0f;
@@ -16,22 +21,23 @@ constexpr float wrapWidthInFontSizes = 28.0f;
 
 void itemTooltip(const char* text) {
   if (text == nullptr || ImGui::IsItemActive()) return;
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) hoveredTooltip = text;
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) tooltips->hovered = text;
 }
 
 void itemTooltip(const std::string& text) { itemTooltip(text.c_str()); }
 
 void drawItemTooltip() {
-  drawnTooltip.swap(hoveredTooltip);
-  hoveredTooltip.clear();
-  if (drawnTooltip.empty()) return;
+  Tooltips& state = tooltips.get();
+  state.drawn.swap(state.hovered);
+  state.hovered.clear();
+  if (state.drawn.empty()) return;
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * wrapWidthInFontSizes);
-  ImGui::TextUnformatted(drawnTooltip.c_str());
+  ImGui::TextUnformatted(state.drawn.c_str());
   ImGui::PopTextWrapPos();
   ImGui::EndTooltip();
 }
 
-const std::string& shownTooltip() { return drawnTooltip; }
+const std::string& shownTooltip() { return tooltips->drawn; }
 
 }  // namespace Extensions::InGameMenu

@@ -20,7 +20,7 @@ void itemTooltip(const std::string& text);
 void drawItemTooltip();
 
 // The text of the tooltip the last frame with the main window drew; empty
-// when it drew none.
+// when it drew none. The tooltips belong to the current widget-library context.
 const std::string& shownTooltip();
 
 }  // namespace Extensions::InGameMenu

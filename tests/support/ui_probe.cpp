@@ -207,12 +207,12 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
     state->mousePos[0] = context->IO.MousePos.x;
     state->mousePos[1] = context->IO.MousePos.y;
     state->wantCaptureMouse = context->IO.WantCaptureMouse;
+    copyText(state->tooltip, sizeof state->tooltip, Extensions::InGameMenu::shownTooltip().c_str());
   }
   const OverlayDrawCounts drawCounts = overlayDrawCounts();
   state->overlayFramesDrawn = drawCounts.frames;
   state->overlayFramesFromFilledBuffers = drawCounts.fromFilledBuffers;
   state->hudGaugesCopied = Extensions::InGameMenu::hudGaugesCopied();
-  copyText(state->tooltip, sizeof state->tooltip, Extensions::InGameMenu::shownTooltip().c_str());
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),
