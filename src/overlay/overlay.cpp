@@ -44,6 +44,8 @@ struct OverlayData {
   // built (a reset from a message pumped by a box inside a callback): that
   // frame's draw commands name the released font texture, so it is not drawn.
   bool frameLostDeviceObjects = false;
+  // The scale the style's sizes were last set for; 0 before the first.
+  float styleScale = 0.0f;
 };
 OverlayData* od = nullptr;
 
@@ -100,9 +102,13 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
   return true;
 }
 
-void scaleMenuFonts(float clientWidth) {
-  const float scale = menuTextScale(clientWidth);
+// The menu's fonts, and its style's sizes with them.
+void scaleMenu(float clientWidth, float clientHeight) {
+  const float scale = menuTextScale(clientWidth, clientHeight);
   for (int font : {defaultFont, titleMediumFont, titleBoldFont}) setFontTextScale(font, scale);
+  if (scale == od->styleScale) return;
+  applyOverlayStyle(scale);
+  od->styleScale = scale;
 }
 
 // The atlas is baked for the scales the fonts are first drawn at.
@@ -111,7 +117,7 @@ void bakeFonts(ImGuiIO& io) {
   GetClientRect(gameWindow, &client);
   const auto width = static_cast<float>(client.right - client.left);
   const auto height = static_cast<float>(client.bottom - client.top);
-  scaleMenuFonts(width);
+  scaleMenu(width, height);
   if (pages.scaleFonts != nullptr) pages.scaleFonts(width, height);
   addBakedFonts(*io.Fonts);
   io.Fonts->Build();
@@ -129,7 +135,7 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   ImGui::SetColorEditOptions(ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_Uint8 |
                              ImGuiColorEditFlags_PickerHueWheel | ImGuiColorEditFlags_AlphaBar |
                              ImGuiColorEditFlags_AlphaPreview | ImGuiColorEditFlags_NoOptions);
-  applyOverlayStyle();
+  applyOverlayStyle(od->styleScale);
   shutdownRequested.store(false);
   isImGuiInitialized.store(true, std::memory_order_release);
   return true;
@@ -161,8 +167,10 @@ void shutdownOverlay() {
   shutdownRequested.store(true);
 }
 
-float menuTextScale(float clientWidth) {
-  const float scale = clientWidth / menuDesignWidth;
+float menuTextScale(float clientWidth, float clientHeight) {
+  const float byWidth = clientWidth / menuDesignWidth;
+  const float byHeight = clientHeight / menuDesignHeight;
+  const float scale = byWidth < byHeight ? byWidth : byHeight;
   return scale < smallestTextScale ? smallestTextScale : scale;
 }
 
@@ -189,7 +197,7 @@ void beginFrame() {
   ImGui::NewFrame();
   publishOverlayCapture();
   // The platform part has just read the client area into the display size.
-  scaleMenuFonts(ImGui::GetIO().DisplaySize.x);
+  scaleMenu(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
   if (pages.onFrame != nullptr) pages.onFrame();
 }
 

@@ -53,8 +53,10 @@ const StyleColour styleColours[] = {
 
 }  // namespace
 
-void applyOverlayStyle() {
+void applyOverlayStyle(float scale) {
   ImGuiStyle& style = ImGui::GetStyle();
+  // From the library's defaults each time, so that sizes are scaled once.
+  style = ImGuiStyle();
   style.Alpha = 0.9f;
   style.WindowPadding = ImVec2(10, 10);
   style.WindowRounding = 0;
@@ -78,4 +80,5 @@ void applyOverlayStyle() {
   style.AntiAliasedLines = true;
   style.AntiAliasedFill = true;
   for (const StyleColour& c : styleColours) style.Colors[c.colour] = c.value;
+  style.ScaleAllSizes(scale);
 }
