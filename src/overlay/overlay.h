@@ -70,6 +70,10 @@ bool overlayTakesInput();
 // as ImGuiStyle::ScaleAllSizes scales them: at scale 1 exactly the style the
 // menu is laid out with.
 void applyOverlayStyle(float scale);
+// Around the Begin of a window laid out at a scale of its own (the HUD): its
+// padding, least size and item spacing as the style has them at scale 1.
+void pushUnscaledLayout();
+void popUnscaledLayout();
 
 // The menu is laid out for a 1920 x 1080 display and scaled by whichever
 // side is the shorter for the display's shape, to no less than the smallest
