@@ -145,7 +145,10 @@ void drawItemList(float buttonWidth) {
 }
 
 void drawActivePage() {
-  if (ImGui::Button("< Back")) {
+  const bool back = ImGui::Button("< Back");
+  Extensions::InGameMenu::itemTooltip(
+      "Back to the list of pages. What the page set stays in the game; only its presets are saved.");
+  if (back) {
     activeMenuItem = nullptr;
     return;
   }

@@ -69,10 +69,15 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
   hud.drawGradients = true;  // the gradient ends' editors shown too
   setHud(hud);
 
+  // The key line moves down when the last page's button has joined the list.
+  ASSERT_TRUE(waitForItem(pages[3].button, 20000));
+  expectTooltips("the list", {{"Change", 0, "It can be Insert, Pause, ScrollLock, F1 to F9 or F11 to F24."}});
+
   ASSERT_NO_FATAL_FAILURE(openPage(pages[0]));
   click("Load");
   ASSERT_TRUE(waitForItem("Update 'Grip'"));
   expectTooltips("car", {
+                            {"< Back", 0, "Back to the list of pages"},
                             {"Create preset", 0, "under the name typed in the box"},
                             {"Update 'Grip'", 0, "Overwrites the active preset \"Grip\""},
                             {aList, 0, "is marked (active)"},
