@@ -119,9 +119,15 @@ bool CustomHUD::displayMenu() {
   if (!isHUDEnabled) return true;
 
   presetsPanel.draw();
-  // The panel's active preset goes to the clipboard; a paste is stored.
-  sharing.draw(Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset, nullptr,
-               activePresetCopyTooltip(activePresetName, presetsPanel.chosenPresetName()));
+  // The panel's active preset goes to the clipboard; a paste is stored and
+  // chosen in the panel's list, for the player to load.
+  sharing.draw(
+      Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset,
+      [this](const std::string& name, auto& stored) {
+        presetsPanel.choose(&stored, name.c_str());
+        return std::string("chosen above, Load applies it");
+      },
+      activePresetCopyTooltip(activePresetName, presetsPanel.chosenPresetName()));
   ImGui::Checkbox("Draw gradients", &currentColours.DrawGradients);
   itemTooltip(gradientsTooltip);
   ImGui::SameLine();

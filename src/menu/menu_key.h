@@ -39,8 +39,9 @@ bool choosing();
 Refusal refusal();
 // Stores a key the player chose in the settings and saves them; each frame.
 void keepChosen();
-// "Menu key: Insert" and "Change", or the choice in progress with the reason
-// the last key was refused and the keys that can be chosen; the texts wrap at
+// "Menu key: Insert" and "Change", under it in red a name the settings file
+// gives that is no menu key; or the choice in progress with the reason the
+// last key was refused and the keys that can be chosen. The texts wrap at
 // `wrapAt` from the window's left edge.
 void drawLine(float wrapAt);
 

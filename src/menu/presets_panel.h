@@ -35,6 +35,9 @@ class PresetsPanel {
   // The preset chosen in the list, which "Load" would make active; null
   // before the list has chosen one.
   const char* chosenPresetName() const { return selectedPresetName; }
+  // Makes `preset`, stored under `name` in the owner's map, the chooser's
+  // selection, as a click in its list would.
+  void choose(void* preset, const char* name);
 
  private:
   void drawCreatePopup();
