@@ -106,6 +106,7 @@ struct ValueRow {
   const char* label;
   const char* id;
   float (CameraInfo::*field)[2];
+  float (Settings::CameraInfoPreset::*stored)[2];
   float min, max;
   const char* format;
   const char* advancedLabel;
@@ -122,22 +123,23 @@ struct ValueRow {
   ": the second value [1] of the pair whose first [0] the row above edits, in the same range. The game has " \
   "both for every camera; when it takes [1] instead of [0] is the game's own." IN_THE_GAME
 const ValueRow valueRows[] = {
-    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, 0.0f, 1.0f, "%.3f", "STIFFNESS[1]",
-     "##CameraStiffness_1", "%.3f", DrivenBy::nothing,
+    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, &Settings::CameraInfoPreset::Stiffness, 0.0f, 1.0f,
+     "%.3f", "STIFFNESS[1]", "##CameraStiffness_1", "%.3f", DrivenBy::nothing,
      "STIFFNESS[0]: how stiffly the camera follows the car, 0 to 1." IN_THE_GAME, "STIFFNESS[1]" COUNTERPART},
-    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, -45.0f, 45.0f, "%.3f deg", "ANGLE[1]",
-     "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView,
+    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, &Settings::CameraInfoPreset::Angle, -45.0f,
+     45.0f, "%.3f deg", "ANGLE[1]", "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView,
      "ANGLE[0]: the camera's horizontal angle, -45 to 45 degrees." IN_THE_GAME, "ANGLE[1]" COUNTERPART},
-    {"Distance", "##CameraDistance", &CameraInfo::LAG, -100.0f, 100.0f, "%.3f", "LAG[1]", "##CameraDistance_1",
-     "%.3f", DrivenBy::controllerView, "LAG[0]: the camera's distance from the car, -100 to 100." IN_THE_GAME,
-     "LAG[1]" COUNTERPART},
-    {"FOV", "##CameraFOV", &CameraInfo::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]", "##CameraFOV_1", "%.3f",
-     DrivenBy::speedFOV, "FOV[0]: the camera's field of view, 25 to 135." IN_THE_GAME, "FOV[1]" COUNTERPART},
-    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, 0.0f, 100.0f, "%.3f", "HEIGHT[1]", "##CameraHeight_1", "%.3f",
-     DrivenBy::nothing, "HEIGHT[0]: the camera's height above the car, 0 to 100." IN_THE_GAME,
-     "HEIGHT[1]" COUNTERPART},
-    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, -89.0f, 89.0f, "%.3f deg", "LATEOFFSET[1]",
-     "##CameraLateOffset_1", "%.3f", DrivenBy::nothing,
+    {"Distance", "##CameraDistance", &CameraInfo::LAG, &Settings::CameraInfoPreset::Lag, -100.0f, 100.0f, "%.3f",
+     "LAG[1]", "##CameraDistance_1", "%.3f", DrivenBy::controllerView,
+     "LAG[0]: the camera's distance from the car, -100 to 100." IN_THE_GAME, "LAG[1]" COUNTERPART},
+    {"FOV", "##CameraFOV", &CameraInfo::FOV, &Settings::CameraInfoPreset::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]",
+     "##CameraFOV_1", "%.3f", DrivenBy::speedFOV, "FOV[0]: the camera's field of view, 25 to 135." IN_THE_GAME,
+     "FOV[1]" COUNTERPART},
+    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, &Settings::CameraInfoPreset::Height, 0.0f, 100.0f, "%.3f",
+     "HEIGHT[1]", "##CameraHeight_1", "%.3f", DrivenBy::nothing,
+     "HEIGHT[0]: the camera's height above the car, 0 to 100." IN_THE_GAME, "HEIGHT[1]" COUNTERPART},
+    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, &Settings::CameraInfoPreset::LateOffset, -89.0f,
+     89.0f, "%.3f deg", "LATEOFFSET[1]", "##CameraLateOffset_1", "%.3f", DrivenBy::nothing,
      "LATEOFFSET[0]: the camera's vertical angle, -89 to 89 degrees." IN_THE_GAME, "LATEOFFSET[1]" COUNTERPART},
 };
 
@@ -145,14 +147,15 @@ const ValueRow valueRows[] = {
 struct FlagRow {
   const char* label;
   std::uint8_t (CameraInfo::*field)[2];
+  bool (Settings::CameraInfoPreset::*stored)[2];
   const char* advancedLabel;
   const char* tooltip;
   const char* advancedTooltip;
 };
 const FlagRow flagRows[] = {
-    {"Tilting", &CameraInfo::TILTING, "TILTING[1]", "TILTING[0]: whether the camera tilts with the car." IN_THE_GAME,
+    {"Tilting", &CameraInfo::TILTING, &Settings::CameraInfoPreset::Tilting, "TILTING[1]", "TILTING[0]: whether the camera tilts with the car." IN_THE_GAME,
      "TILTING[1]" COUNTERPART},
-    {"Selectable", &CameraInfo::SELECTABLE, "SELECTABLE[1]",
+    {"Selectable", &CameraInfo::SELECTABLE, &Settings::CameraInfoPreset::Selectable, "SELECTABLE[1]",
      "SELECTABLE[0]: whether the game offers this camera when the player changes views." IN_THE_GAME,
      "SELECTABLE[1]" COUNTERPART},
 };
@@ -188,6 +191,8 @@ constexpr const char* unnamedCameraCopyTooltip = "This camera has no name to sto
 constexpr const char* controllerViewNote =
     "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
 constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
+// The second entry of every value's reset menu on the page.
+constexpr const char* resetCameraLabel = "Reset this camera";
 // Under the name of a camera whose name cannot be an element name of the settings file.
 constexpr const char* unstorableNameNote =
     "This camera's name cannot be stored in the settings file: its preset lasts only until the game ends.";
@@ -206,10 +211,9 @@ void verticalSeparator() {
 
 // A checkbox over a game byte: shown ticked for any value but 0, and set to
 // 1 or 0 by a click.
-void byteCheckbox(const char* label, std::uint8_t& byte, const char* tooltip) {
+void byteCheckbox(const char* label, std::uint8_t& byte) {
   bool ticked = byte != 0;
   if (ImGui::Checkbox(label, &ticked)) byte = ticked ? 1 : 0;
-  itemTooltip(tooltip);
 }
 
 // One stick axis as a deflection in -1..1; small positive deflections count
@@ -277,6 +281,10 @@ void CameraEditor::takeUpRecord(CameraInfo* record) {
   setControllerViewPatch(false);
   cameraInfo = record;
   if (cameraInfo == nullptr) return;
+  if (!gameNitrousFOVWideningTaken) {
+    gameNitrousFOVWidening = readNitrousFOVWidening();
+    gameNitrousFOVWideningTaken = true;
+  }
   currentState = &stateFor(cameraInfo);
   if (!currentState->loadedFromSettings && applyStoredPreset(*currentState)) {
     retakeSnapshot(*currentState);
@@ -295,13 +303,16 @@ void CameraEditor::retakeSnapshot(CameraInfoState& state) {
 }
 
 // The entry of a record, created with the defaults for a record never seen
-// and made afresh when the record now holds a camera of another name.
+// and made afresh when the record now holds a camera of another name; a new
+// entry keeps the game's own values of the record.
 CameraInfoState& CameraEditor::stateFor(CameraInfo* record) {
   const std::string name = record->name != nullptr ? record->name : "";
   const auto [entry, created] = cameraStates.try_emplace(record);
   CameraInfoState& state = entry->second;
-  if (!created && state.cameraName != name) state = CameraInfoState{};
+  if (!created && state.cameraName == name) return state;
+  state = CameraInfoState{};
   state.cameraName = name;
+  state.gameValues = readPairs(*record);
   return state;
 }
 
@@ -500,12 +511,21 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
 }
 
 void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
+  constexpr const char* id = "##NitrousFOVScale";
   state.nitrousFOVScale = float(state.nitrousFOVWidening) * nitrousScalePerUnit;
-  const bool changed = valueSlider("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f");
+  const bool changed = valueSlider(id, &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f");
   itemTooltip(nitrousFOVTooltip);
   if (changed) {
     state.nitrousFOVWidening = truncatedTo<std::int16_t>(state.nitrousFOVScale * nitrousUnitsPerScale);
     writeNitrousFOVWidening(state.nitrousFOVWidening);
+  }
+  switch (valueResetMenu(id, resetCameraLabel)) {
+    case ValueReset::thisValue:
+      state.nitrousFOVWidening = gameNitrousFOVWidening;
+      writeNitrousFOVWidening(state.nitrousFOVWidening);
+      break;
+    case ValueReset::wholeRecord: resetCamera(state); break;
+    case ValueReset::none: break;
   }
 }
 
@@ -572,7 +592,7 @@ void CameraEditor::presetReplacedFor(const std::string& name) {
     if (state.cameraName == name) state.loadedFromSettings = false;
 }
 
-void CameraEditor::drawValueRows(const CameraInfoState& state) {
+void CameraEditor::drawValueRows(CameraInfoState& state) {
   bool controllerViewNoteShown = false;
   for (const ValueRow& row : valueRows) {
     if (row.drivenBy == DrivenBy::controllerView && state.controllerView) {
@@ -585,25 +605,63 @@ void CameraEditor::drawValueRows(const CameraInfoState& state) {
       continue;
     }
     float (&values)[2] = cameraInfo->*row.field;
+    const float (&gameValues)[2] = state.gameValues.*row.stored;
     ImGui::TextWrapped("%s", row.label);
-    valueSlider(row.id, &values[0], row.min, row.max, row.format);
-    itemTooltip(row.tooltip);
+    drawValueRow(state, row.id, values[0], gameValues[0], row.min, row.max, row.format, row.tooltip);
     if (state.showAdvanced) {
       ImGui::AlignTextToFramePadding();
       ImGui::Text("%s", row.advancedLabel);
       ImGui::SameLine();
-      valueSlider(row.advancedId, &values[1], row.min, row.max, row.advancedFormat);
-      itemTooltip(row.advancedTooltip);
+      drawValueRow(state, row.advancedId, values[1], gameValues[1], row.min, row.max, row.advancedFormat,
+                   row.advancedTooltip);
     }
   }
 }
 
-void CameraEditor::drawFlags(const CameraInfoState& state) {
+// One slider over a value of the record, with its reset menu.
+void CameraEditor::drawValueRow(CameraInfoState& state, const char* id, float& value, float gameValue, float min,
+                                float max, const char* format, const char* tooltip) {
+  valueSlider(id, &value, min, max, format);
+  itemTooltip(tooltip);
+  switch (valueResetMenu(id, resetCameraLabel)) {
+    case ValueReset::thisValue: value = gameValue; break;
+    case ValueReset::wholeRecord: resetCamera(state); break;
+    case ValueReset::none: break;
+  }
+}
+
+void CameraEditor::drawFlags(CameraInfoState& state) {
   for (const FlagRow& row : flagRows) {
     std::uint8_t (&flags)[2] = cameraInfo->*row.field;
-    byteCheckbox(row.label, flags[0], row.tooltip);
-    if (state.showAdvanced) byteCheckbox(row.advancedLabel, flags[1], row.advancedTooltip);
+    const bool (&gameValues)[2] = state.gameValues.*row.stored;
+    drawFlag(state, row.label, flags[0], gameValues[0], row.tooltip);
+    if (state.showAdvanced) drawFlag(state, row.advancedLabel, flags[1], gameValues[1], row.advancedTooltip);
   }
+}
+
+void CameraEditor::drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue,
+                            const char* tooltip) {
+  byteCheckbox(label, byte);
+  itemTooltip(tooltip);
+  switch (valueResetMenu(label, resetCameraLabel)) {
+    case ValueReset::thisValue: byte = gameValue ? 1 : 0; break;
+    case ValueReset::wholeRecord: resetCamera(state); break;
+    case ValueReset::none: break;
+  }
+}
+
+// Every value of the camera back to the game's own: its eight pairs and the
+// NOS FOV widening. The values an active effect drives take the game's value
+// as their base, so that the effect goes on from there.
+void CameraEditor::resetCamera(CameraInfoState& state) {
+  writePairs(*cameraInfo, state.gameValues);
+  if (state.controllerView) {
+    state.snapshot.Angle[0] = state.gameValues.Angle[0];
+    state.snapshot.Lag[0] = state.gameValues.Lag[0];
+  }
+  if (state.speedFOV) state.snapshot.FOV[0] = state.gameValues.FOV[0];
+  state.nitrousFOVWidening = gameNitrousFOVWidening;
+  writeNitrousFOVWidening(state.nitrousFOVWidening);
 }
 
 }  // namespace Extensions::InGameMenu

@@ -2,6 +2,8 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "menu/driving_actions.h"
+#include "menu/key_note.h"
 #include "menu/menu_item.h"
 #include "menu/menu_key.h"
 #include "menu/tooltips.h"
@@ -168,6 +170,8 @@ void drawMainWindow() {
     keepWindowInsideDisplay();
     const float buttonWidth = drawTitleLine();
     if (activeMenuItem == nullptr) {
+      // A choice of an action's key lasts only while its page is shown.
+      MenuKey::endActionChoice();
       drawItemList(buttonWidth);
     } else {
       // A choice of the menu key lasts only while its line is shown.
@@ -190,6 +194,7 @@ void runMenuItemFrames() {
 void drawMenu() {
   ImGuiIO& io = ImGui::GetIO();
   MenuKey::keepChosen();
+  Extensions::InGameMenu::runDrivingActions(isMainWindowVisible.load());
   if (isMainWindowVisible.load()) {
     if (showUserGuide) drawUserGuide();
     drawMainWindow();
@@ -199,5 +204,6 @@ void drawMenu() {
   } else {
     io.MouseDrawCursor = false;
     setFocusAside();
+    Extensions::InGameMenu::drawKeyNote();
   }
 }
