@@ -96,6 +96,7 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
                             {"Turbo", 0, "turbo tuning. -10 to 10"},
                             {"Apply", 0, "Hands the seven tuning values"},
                             {"Auto Update", 0, "on every frame this page is open"},
+                            {"Change", 0, "The next key pressed becomes the key for next car preset"},
                         });
   click("Create preset");
   ASSERT_TRUE(waitForItem("##PresetName"));
@@ -168,6 +169,8 @@ TEST_F(MenuHelpTest, EveryValueAndButtonOfTheFourPagesHasATooltip) {
       {"Draw gradients", 0, "four arcs with gradients"},
       {"Clear background colours", 0, "only where its fill has not reached"},
       {"Let game draw gauges too", 0, "its own gauges under the custom HUD"},
+      {"Change", 0, "The next key pressed becomes the key for HUD on/off"},
+      {"Change", 1, "The next key pressed becomes the key for next HUD colours"},
   };
   for (int row = 0; row < 14; ++row) hudWidgets.push_back({"##X", row, colourSays[row]});
   expectTooltips("HUD", hudWidgets);
