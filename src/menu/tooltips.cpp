@@ -38,6 +38,10 @@ void drawItemTooltip() {
   ImGui::EndTooltip();
 }
 
-const std::string& shownTooltip() { return tooltips->drawn; }
+const std::string& shownTooltip() {
+  static const std::string none;
+  const Tooltips* state = tooltips.existing();
+  return state != nullptr ? state->drawn : none;
+}
 
 }  // namespace Extensions::InGameMenu
