@@ -159,13 +159,13 @@ TEST_F(TourCar, PresetKeyLineThenItsNote) {
   pressKey(VK_F6);
   ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Key for next car preset: F6") != std::string::npos; }));
   moveMouseTo(900, 500);
-  shot("16-car-preset-key.png");
+  shot("19-car-preset-key.png");
 
   pressKey(VK_INSERT);
   ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
   pressKey(VK_F6);
   ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Car preset: Drift") != std::string::npos; }));
-  shot("17-car-preset-note.png");
+  shot("20-car-preset-note.png");
 }
 
 // A value's right-click menu on the camera page, over the swung camera.
@@ -176,7 +176,7 @@ TEST_F(CameraTour, ResetMenuOnTheCameraPage) {
   ASSERT_TRUE(height);
   rightClickAt(*height);
   ASSERT_TRUE(waitForItem("Reset this camera"));
-  shot("18-reset-menu.png");
+  shot("21-reset-menu.png");
 }
 
 }  // namespace
