@@ -35,7 +35,6 @@ struct ProbeState {
   float fontBakedSizes[5];     // the pixel size each font is rasterised at in the atlas
   std::uint64_t overlayFramesDrawn;             // frames the overlay has drawn on the device so far
   std::uint64_t overlayFramesFromFilledBuffers;  // of them, drawn from buffers an earlier frame filled
-  std::uint64_t hudGaugesCopied;                 // HUD frames whose gauges were the frame before's, copied
 };
 
 // Besides the widgets, every window drawn in the frame is one item labelled
