@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "hud/hud_draw_list.h"
+#include "hud/hud_scale.h"
 #include "hud/speed_text.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "overlay/font_scale.h"
 #include "overlay/overlay.h"
 #include "overlay/window_place.h"
-#include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -90,12 +90,10 @@ bool readNitrousLevel(float& level) {
 }
 
 void setHUDScale() {
-  RECT client = {};
-  GetClientRect(windowHandle, &client);
-  hudScale = hudScaleForClient(client.right - client.left, client.bottom - client.top);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  hudScale = hudScaleForDisplay(display.x, display.y);
   gaugeRadius = 90.0f * hudScale;
-  setFontTextScale(hudSmallFont, hudFontScaleFor(hudScale));
-  setFontTextScale(hudLargeFont, hudFontScaleFor(hudScale));
+  setHudFontScales(display.x, display.y);
 }
 
 // Turns every vertex from `firstVertex` on by `angle` radians about `centre`.
