@@ -57,8 +57,13 @@ struct CameraInfoState {
   // drives are never taken again from the record, which holds them with the
   // effect's extra added.
   Settings::CameraInfoPreset snapshot;
+  // The camera's eight pairs as the game had them when the editor first took
+  // the record up, before any preset was written into it.
+  Settings::CameraInfoPreset gameValues;
   bool showAdvanced = false;
-  bool loadedFromSettings = false;  // the preset of this camera's name was applied
+  // The preset of this camera's name was applied, or stored from this
+  // camera: it is not applied again at a camera change.
+  bool loadedFromSettings = false;
   bool snapshotTaken = false;       // a full snapshot was taken by ticking an effect
   bool controllerView = false;
   float angleRange = 0.0f;     // horizontal swing per unit of stick
@@ -101,17 +106,25 @@ class CameraEditor final : public _BaseInGameMenuItem {
   void drawEffectToggles(CameraInfoState& state);
   void drawNitrousFOV(CameraInfoState& state);
   void drawPresetLine(CameraInfoState& state);
-  void drawValueRows(const CameraInfoState& state);
-  void drawFlags(const CameraInfoState& state);
+  void drawValueRows(CameraInfoState& state);
+  void drawFlags(CameraInfoState& state);
+  void drawValueRow(CameraInfoState& state, const char* id, float& value, float gameValue, float min, float max,
+                    const char* format);
+  void drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue);
+  void resetCamera(CameraInfoState& state);
   Settings::CameraPreset presetOfCamera(const CameraInfoState& state) const;
   void savePreset(CameraInfoState& state);
   void drawSharing(CameraInfoState& state);
+  void presetReplacedFor(const std::string& name);
 
   std::map<CameraInfo*, CameraInfoState> cameraStates;  // one entry per record ever seen
   CameraInfoState* currentState = nullptr;
   std::int32_t lastCameraIndex = -1;  // -1 forces a refresh
   std::int32_t* cameraIndexPtr = nullptr;
   CameraInfo* cameraInfo = nullptr;
+  // The game's NOS FOV widening before the editor first wrote its own.
+  std::int16_t gameNitrousFOVWidening = 0;
+  bool gameNitrousFOVWideningTaken = false;
   PresetSharing<Settings::CameraPreset> sharing{"camera preset", NameConflict::cancel};
 };
 

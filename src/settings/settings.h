@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "imgui.h"
@@ -67,6 +68,17 @@ struct GameModificationsPreferences {
   // The virtual key that shows and hides the menu; stored by its name, and
   // only when it is not Insert.
   int MenuKey = defaultMenuKey;
+  // The text of a menu key element that names no key this build can take
+  // (a typing slip, a key of a later version). MenuKey is then Insert, and
+  // while it stays Insert a save writes the element back with this text, so
+  // the player's file keeps what it said. Cleared when a key is chosen.
+  std::optional<std::string> UnknownMenuKey;
+  // The keys of the actions a player takes while driving: virtual keys of
+  // the menu key's kind, 0 while unbound; stored by name, each only while it
+  // is bound. "HUD on/off", "Next car preset", "Next HUD colours".
+  int HUDOnOffKey = 0;
+  int NextCarPresetKey = 0;
+  int NextHUDColoursKey = 0;
 };
 
 // The game's per-camera attributes, each a pair of values.

@@ -60,25 +60,58 @@ TEST(SettingsMenuKey, IsWrittenByNameAfterTheOtherPreferencesOnlyWhenItIsNotInse
   }
 }
 
-TEST(SettingsMenuKey, ReadsNamesInAnyCaseAndRefusesKeysThatCannotBeTheMenuKey) {
+TEST(SettingsMenuKey, ReadsNamesInAnyCase) {
   struct Case {
     const char* text;
-    int virtualKey;  // 0: the load fails
+    int virtualKey;
   };
-  const Case cases[] = {
-      {"F8", 0x77},  {"f8", 0x77}, {" pause ", 0x13}, {"INSERT", 0x2D}, {"F10", 0}, {"A", 0},
-      {"Space", 0},  {"Escape", 0}, {"", 0},           {"119", 0},       {"F8x", 0},
-  };
+  const Case cases[] = {{"F8", 0x77}, {"f8", 0x77}, {" pause ", 0x13}, {"INSERT", 0x2D}, {"\n\tscrolllock\n", 0x91}};
   for (const Case& c : cases) {
     SettingsType read;
-    const std::string error = readError(withMenuKeyElement(c.text), read);
-    if (c.virtualKey != 0) {
-      EXPECT_EQ(error, "") << '"' << c.text << '"';
-      EXPECT_EQ(read.GameModificationPreferences.MenuKey, c.virtualKey) << '"' << c.text << '"';
-    } else {
-      EXPECT_EQ(error, "XML Parsing failed - the value of (MenuKey) is not a key that can show and hide the menu")
-          << '"' << c.text << '"';
-    }
+    read.GameModificationPreferences.UnknownMenuKey = "left from before";
+    ASSERT_EQ(readError(withMenuKeyElement(c.text), read), "") << '"' << c.text << '"';
+    EXPECT_EQ(read.GameModificationPreferences.MenuKey, c.virtualKey) << '"' << c.text << '"';
+    EXPECT_FALSE(read.GameModificationPreferences.UnknownMenuKey) << '"' << c.text << '"';
+  }
+}
+
+// A text that names no key that can be the menu key is no error: the key is
+// Insert, everything after the element is read, and the element is written
+// back as the file held it until another key is set.
+TEST(SettingsMenuKey, ATextThatNamesNoMenuKeyReadsAsInsertAndIsWrittenBackAsItWas) {
+  struct Case {
+    const char* what;
+    std::string element;  // as the file holds it
+    std::string text;     // as it is kept
+  };
+  const Case cases[] = {
+      {"F10, the window menu's key", "F10", "F10"},
+      {"a key for typing", "Home", "Home"},
+      {"nothing", "", ""},
+      {"no key at all", "Banana", "Banana"},
+      {"a number", "119", "119"},
+      {"a name with more after it", "F8x", "F8x"},
+      {"markup characters", "F&amp;&lt;&gt;&quot;&apos;", "F&<>\"'"},
+      {"10,000 characters", std::string(10000, 'K'), std::string(10000, 'K')},
+  };
+  for (const Case& c : cases) {
+    SettingsType settings;
+    settings.CarConfigurationPresets["Grip"].Mass = 1500.0f;
+    const std::string document = replaced(Settings::writeSettingsDocument(settings), closedWindowedPreferences,
+                                          closedWindowedPreferences + "\t\t\t<MenuKey>" + c.element + "</MenuKey>\n");
+    SettingsType read;
+    read.GameModificationPreferences.MenuKey = 0x7B;
+    ASSERT_EQ(readError(document, read), "") << c.what;
+    EXPECT_EQ(read.GameModificationPreferences.MenuKey, 0x2D) << c.what;
+    ASSERT_TRUE(read.GameModificationPreferences.UnknownMenuKey) << c.what;
+    EXPECT_EQ(*read.GameModificationPreferences.UnknownMenuKey, c.text) << c.what;
+    EXPECT_EQ(read.CarConfigurationPresets.count("Grip"), 1u) << c.what << ": the presets after it were not read";
+    EXPECT_EQ(Settings::writeSettingsDocument(read), document) << c.what;
+    EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(read), document) << c.what;
+
+    read.GameModificationPreferences.MenuKey = 0x77;
+    EXPECT_EQ(Settings::writeSettingsDocument(read), replaced(document, "<MenuKey>" + c.element + "<", "<MenuKey>F8<"))
+        << c.what << ": a key set in its place";
   }
 }
 
@@ -150,6 +183,95 @@ TEST(SettingsMenuKey, AReaderThatKnowsNoMenuKeyStillReadsAFileThatHasOne) {
 }
 
 //-----------------------------------------------------------------------------
+// The keys of the actions while driving
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The default document with the given lines after the windowed preferences,
+// where the writer puts the menu key and the action keys.
+std::string withPreferenceLines(const std::string& lines) {
+  return replaced(defaultDocument, closedWindowedPreferences, closedWindowedPreferences + lines);
+}
+
+std::string keyLine(const char* element, const char* name) {
+  return std::string("\t\t\t<") + element + ">" + name + "</" + element + ">\n";
+}
+
+struct ActionKeys {
+  int hudOnOff, nextCarPreset, nextHUDColours;
+};
+ActionKeys actionKeysOf(const SettingsType& settings) {
+  const auto& p = settings.GameModificationPreferences;
+  return {p.HUDOnOffKey, p.NextCarPresetKey, p.NextHUDColoursKey};
+}
+
+}  // namespace
+
+TEST(SettingsActionKeys, AreWrittenByNameAfterTheMenuKeyOnlyWhileBound) {
+  struct Case {
+    const char* what;
+    int menuKey;
+    ActionKeys keys;
+    std::string lines;  // after the windowed preferences
+  };
+  const Case cases[] = {
+      {"none bound", 0x2D, {0, 0, 0}, ""},
+      {"one bound", 0x2D, {0, 0x75, 0}, keyLine("NextCarPresetKey", "F6")},
+      {"all bound, after a menu key", 0x77, {0x13, 0x2D, 0x87},
+       keyLine("MenuKey", "F8") + keyLine("HUDOnOffKey", "Pause") + keyLine("NextCarPresetKey", "Insert") +
+           keyLine("NextHUDColoursKey", "F24")},
+  };
+  for (const Case& c : cases) {
+    SettingsType settings;
+    auto& p = settings.GameModificationPreferences;
+    p.MenuKey = c.menuKey;
+    p.HUDOnOffKey = c.keys.hudOnOff;
+    p.NextCarPresetKey = c.keys.nextCarPreset;
+    p.NextHUDColoursKey = c.keys.nextHUDColours;
+    const std::string expected = withPreferenceLines(c.lines);
+    EXPECT_EQ(Settings::writeSettingsDocument(settings), expected) << c.what;
+    EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(settings), expected) << c.what;
+
+    SettingsType read;
+    read.GameModificationPreferences.NextCarPresetKey = 0x7B;
+    ASSERT_EQ(readError(expected, read), "") << c.what;
+    const ActionKeys back = actionKeysOf(read);
+    EXPECT_EQ(back.hudOnOff, c.keys.hudOnOff) << c.what;
+    EXPECT_EQ(back.nextCarPreset, c.keys.nextCarPreset) << c.what;
+    EXPECT_EQ(back.nextHUDColours, c.keys.nextHUDColours) << c.what;
+  }
+}
+
+// A binding the file cannot give leaves its action unbound and the rest of
+// the file loads: never a load error.
+TEST(SettingsActionKeys, ReadAKeyNoActionCanHaveAsUnbound) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    ActionKeys expected;
+  };
+  const Case cases[] = {
+      {"a name in another case", keyLine("NextHUDColoursKey", "f9"), {0, 0, 0x78}},
+      {"a name no key has", keyLine("NextCarPresetKey", "Hyper") + keyLine("HUDOnOffKey", "F7"), {0x76, 0, 0}},
+      {"a key for typing", keyLine("HUDOnOffKey", "A") + keyLine("NextCarPresetKey", "F6"), {0, 0x75, 0}},
+      {"F10", keyLine("HUDOnOffKey", "F10"), {0, 0, 0}},
+      {"an empty element", keyLine("NextCarPresetKey", ""), {0, 0, 0}},
+      {"the menu key", keyLine("MenuKey", "F8") + keyLine("NextCarPresetKey", "F8"), {0, 0, 0}},
+      {"Insert, the default menu key", keyLine("HUDOnOffKey", "Insert"), {0, 0, 0}},
+      {"a key bound before", keyLine("HUDOnOffKey", "F6") + keyLine("NextHUDColoursKey", "F6"), {0x75, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SettingsType read;
+    ASSERT_EQ(readError(withPreferenceLines(c.lines), read), "") << c.what;
+    const ActionKeys keys = actionKeysOf(read);
+    EXPECT_EQ(keys.hudOnOff, c.expected.hudOnOff) << c.what;
+    EXPECT_EQ(keys.nextCarPreset, c.expected.nextCarPreset) << c.what;
+    EXPECT_EQ(keys.nextHUDColours, c.expected.nextHUDColours) << c.what;
+  }
+}
+
+//-----------------------------------------------------------------------------
 // One preset as text
 //-----------------------------------------------------------------------------
 
@@ -210,6 +332,24 @@ TEST(SettingsPresetText, IsThePresetsElementAsTheFileHoldsItAndReadsBack) {
   expectTheFilesElementAndBack(settings.TimeOfDayLightingPresets, document);
 }
 
+TEST(SettingsPresetText, ReadsPastTheDeclarationAnEditorPutsInFront) {
+  const SettingsType settings = oneOfEachKind();
+  const std::string car = Settings::writePresetElement("Grip", settings.CarConfigurationPresets.at("Grip"), "\r\n");
+  const std::string fronts[] = {
+      "<?xml version=\"1.0\"?>",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n",
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n",
+      "\r\n  <?xml version='1.0'?>\n<!-- shared on a forum -->\n",
+  };
+  for (const std::string& front : fronts) {
+    std::string name;
+    Settings::CarConfigurationPreset read;
+    ASSERT_NO_THROW(Settings::readPresetElement(front + car, name, read)) << front;
+    EXPECT_EQ(name, "Grip") << front;
+    EXPECT_EQ(Settings::writePresetElement(name, read, "\r\n"), car) << front;
+  }
+}
+
 TEST(SettingsPresetText, RefusesTextThatIsNotOnePresetOfTheKindWithItsReason) {
   const SettingsType settings = oneOfEachKind();
   const std::string car = Settings::writePresetElement("Grip", settings.CarConfigurationPresets.at("Grip"), "\r\n");
@@ -235,6 +375,10 @@ TEST(SettingsPresetText, RefusesTextThatIsNotOnePresetOfTheKindWithItsReason) {
        "XML Parsing failed - likely due to invalid characters or invalid naming"},
       {"a value that is no number", replaced(car, "<Mass>1500<", "<Mass>heavy<"),
        "XML Parsing failed - the value of (Mass) is not a number"},
+      {"a declaration left open", "<?xml version=\"1.0\"" + car,
+       "XML Parsing failed - likely due to invalid characters or invalid naming"},
+      {"a second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + car,
+       "XML Parsing failed - provided NVP (Mass) not found"},
   };
   for (const Case& c : cases) {
     std::string name;
