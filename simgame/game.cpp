@@ -160,6 +160,9 @@ struct HostLink {
 
 // --- [SECTION] Frame steps ---------------------------------------------------
 
+// What the game leaves set after its drawing (leaveStatesSet); game thread.
+detail::LeftStates leftStates;
+
 void beginFrame() {
   std::lock_guard<std::mutex> lock(shared.mutex);
   ++shared.framesBegun;
@@ -207,6 +210,7 @@ void readInput(detail::Input& input, const QuenlockHostInterface* host) {
 // and tried again at the next frame, as a game retries a lost device.
 void resetDevice(detail::Graphics& graphics, const HostLink& link, bool unusable) {
   if (link.host) link.host->beforeReset();
+  leftStates.forgetDevice();
   const bool reset = graphics.reset();
   IDirect3DDevice9* device = graphics.device();
   if (link.host) link.host->afterReset(reset && unusable ? detail::unusableDevice(device) : device);
@@ -244,6 +248,7 @@ void replaceDeviceIfRequested(detail::Graphics& graphics, HostLink& link) {
     if (!shared.deviceReplacementPending) return;
     shared.deviceReplacementPending = false;
   }
+  leftStates.forgetDevice();
   const bool made = graphics.recreate();
   gameDevice.store(graphics.device());
   link.sync();
@@ -281,8 +286,10 @@ void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel)
   IDirect3DDevice9* device = graphics.device();
   if (!graphics.usable() || FAILED(device->BeginScene())) return;
   const scene::Inputs inputs = scene::inputsForFrame(travel);
+  leftStates.beforeScene(device);
   scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), inputs.view, inputs.lighting,
               inputs.car);
+  leftStates.afterScene(device);
   if (link.host) {
     notifyPluginFrame(device, false);
     link.host->frameBegin(device);
@@ -483,6 +490,7 @@ void tearDown(detail::Graphics& graphics, detail::Input& input, HostLink& link) 
   gameWindow.store(nullptr);
   link.sync();
   input.release();
+  leftStates.forgetDevice();
   graphics.release();
 }
 
@@ -731,6 +739,10 @@ void runOnGameThread(const std::function<void()>& run) {
     waitBounded(lock, [&] { return work.done; }, "run the work given to runOnGameThread");
   }
   if (work.error) std::rethrow_exception(work.error);
+}
+
+void leaveStatesSet(DeviceStateSetter set) {
+  runOnGameThread([&] { leftStates.change(std::move(set)); });
 }
 
 void replaceDevice() {

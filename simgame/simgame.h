@@ -173,6 +173,17 @@ std::uint32_t pauseCalls();
 using PluginFrameObserver = std::function<void(IDirect3DDevice9* device, bool afterPlugins)>;
 void observePluginFrame(PluginFrameObserver observer);
 
+// --- states the game leaves set ---------------------------------------------
+// From the next frame on, the game calls `set` on its device right after its
+// own drawing, as games do that set what they draw with and never put it
+// back: the plug-ins' frame callbacks find those states set. The game's own
+// scene is drawn over the device's values of the same states, as before, so
+// that its picture does not change. An empty `set` stops it and gives the
+// device its own values back. `set` runs on the game thread, once to learn
+// which states it touches and then every frame; it makes no objects.
+using DeviceStateSetter = std::function<void(IDirect3DDevice9* device)>;
+void leaveStatesSet(DeviceStateSetter set);
+
 // --- the hook host -----------------------------------------------------------
 // The stand-in hook host's game-side table (what plug-ins registered, which
 // exports they called); null until Quenlock.asi is loaded.
