@@ -240,6 +240,27 @@ void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
 detail::Graphics* loopGraphics = nullptr;
 const HostLink* loopLink = nullptr;
 
+// The device a replacement gave up, with one reference of the game's kept
+// until nobody else holds one, so that the game sees when others let go of
+// it. Game thread.
+IDirect3DDevice9* oldDevice = nullptr;
+
+// Whether a device was given up at all; game thread.
+bool deviceGivenUp = false;
+
+// The references others hold on the old device; its last one goes once there
+// are none.
+int watchOldDevice() {
+  if (!oldDevice) return deviceGivenUp ? 0 : -1;
+  const ULONG references = oldDevice->AddRef() - 2;  // besides this call's and the game's kept one
+  oldDevice->Release();
+  if (references == 0) {
+    oldDevice->Release();
+    oldDevice = nullptr;
+  }
+  return int(references);
+}
+
 // A requested new device: the old one is released and another made for the
 // same window and back buffer; the host is told before the next frame.
 void replaceDeviceIfRequested(detail::Graphics& graphics, HostLink& link) {
@@ -249,7 +270,12 @@ void replaceDeviceIfRequested(detail::Graphics& graphics, HostLink& link) {
     shared.deviceReplacementPending = false;
   }
   leftStates.forgetDevice();
+  if (oldDevice) oldDevice->Release();
+  oldDevice = graphics.device();
+  if (oldDevice) oldDevice->AddRef();
+  deviceGivenUp = true;
   const bool made = graphics.recreate();
+  watchOldDevice();
   gameDevice.store(graphics.device());
   link.sync();
   std::lock_guard<std::mutex> lock(shared.mutex);
@@ -476,6 +502,7 @@ void runFrameLoop(detail::Graphics& graphics, const GameThreads& threads, HostLi
     renderFrame(graphics, link, travel);
     screenshotIfRequested(graphics);
     graphics.device()->Present(nullptr, nullptr, nullptr, nullptr);
+    watchOldDevice();
     countFrame();
     runQueuedWork();
     paceFrame(frameStart);
@@ -491,6 +518,8 @@ void tearDown(detail::Graphics& graphics, detail::Input& input, HostLink& link) 
   link.sync();
   input.release();
   leftStates.forgetDevice();
+  if (oldDevice) oldDevice->Release();
+  oldDevice = nullptr;
   graphics.release();
 }
 
@@ -517,7 +546,9 @@ void gameThreadMain() {
   HostLink link;
   loadPluginsAtStart();
   link.sync();
-  memory::configureDisplay(options.fullScreen, options.clientWidth, options.clientHeight);
+  const int backBufferWidth = options.backBufferWidth > 0 ? options.backBufferWidth : options.clientWidth;
+  const int backBufferHeight = options.backBufferHeight > 0 ? options.backBufferHeight : options.clientHeight;
+  memory::configureDisplay(options.fullScreen, backBufferWidth, backBufferHeight);
   daylight::scheduleWorldLoad(options);
   HWND window = createWindow(windowThread);
   if (!window) {
@@ -526,7 +557,7 @@ void gameThreadMain() {
   }
   gameWindow.store(window);
   link.sync();
-  if (!graphics.create(window, options.clientWidth, options.clientHeight)) {
+  if (!graphics.create(window, backBufferWidth, backBufferHeight)) {
     tearDown(graphics, input, link);
     destroyWindow(window, windowThread);
     return setStartState(StartState::failed);
@@ -753,6 +784,12 @@ void replaceDevice() {
 int deviceReplacements() {
   std::lock_guard<std::mutex> lock(shared.mutex);
   return shared.deviceReplacements;
+}
+
+int oldDeviceReferences() {
+  int references = -1;
+  runOnGameThread([&] { references = watchOldDevice(); });
+  return references;
 }
 
 void requestReset(bool unusableDevice) {
