@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game_test.h"
+#include "quenlock_host.h"
 
 namespace {
 
@@ -539,6 +540,59 @@ TEST_F(GameTest, TheMenuLooksAsOverTheDeviceDefaultsWhateverStateTheGameLeftSet)
   const FrameCapture frame = captureOneFrame();
   EXPECT_EQ(changedStates(plain.statesBefore, frame.statesBefore), "");
   EXPECT_EQ(differingPixels(plain.after, frame.after), 0);
+}
+
+// [SECTION] The device's life
+// ---------------------------------------------------------------------------
+
+// The hook host's after-reset callbacks, called twice with no reset and no
+// before-reset call: the overlay makes no device objects over those it
+// holds, so the game's next Reset, which fails while any default-pool object
+// is left, succeeds.
+TEST_F(GameTest, AfterResetCallsWithoutAResetLeaveTheNextResetPossible) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Car Configurator", 10000, mainWindow));
+  for (int call = 0; call < 2; ++call)
+    simgame::runBeforeNextFrame([] { simgame::hookHost()->afterReset(simgame::device()); });
+  const int resets = simgame::resetCount();
+  simgame::requestReset();
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::resetCount() > resets; }, 3000))
+      << "the Reset failed " << simgame::resetFailures() << " times";
+  EXPECT_EQ(simgame::resetFailures(), 0);
+  EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); })) << "no menu after the reset";
+}
+
+// A mode change that makes a new device on the same window: by the end of
+// the first frame on the new device the overlay holds nothing of the old
+// one, which the game then destroys, and the menu is drawn on the new one.
+TEST_F(GameTest, ANewDeviceReleasesTheOldOneAtOnceAndTheMenuIsDrawnOnTheNewOne) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow));
+  moveMouseTo(1200, 700);
+  IDirect3DDevice9* const old = simgame::device();
+
+  // The first frame on the new device, as the add-on's callbacks left it.
+  std::atomic<bool> seen{false};
+  int heldOnTheOld = -1;
+  simgame::observePluginFrame([&](IDirect3DDevice9* device, bool afterPlugins) {
+    if (seen.load() || device == old || !afterPlugins) return;
+    heldOnTheOld = simgame::oldDeviceReferences();
+    seen.store(true);
+  });
+  simgame::replaceDevice();
+  ASSERT_TRUE(simgame::waitUntil([&] { return seen.load(); })) << "no frame on a new device";
+  simgame::observePluginFrame(nullptr);
+  EXPECT_EQ(simgame::deviceReplacements(), 1);
+  EXPECT_EQ(heldOnTheOld, 0) << "references to the old device left after the first frame on the new one";
+  EXPECT_EQ(simgame::oldDeviceReferences(), 0);
+
+  // The overlay is built on the new device; its menu is drawn there.
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); })) << "no menu on the new device";
+  const FrameCapture frame = captureOneFrame();
+  EXPECT_GT(changedPixels(frame.before, frame.after, nullptr).outside, 1000) << "the menu was not drawn";
+  EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "");
 }
 
 }  // namespace
