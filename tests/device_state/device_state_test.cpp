@@ -372,6 +372,36 @@ D3DMATRIX scaling(float factor) {
   return matrix;
 }
 
+// Shaders and a vertex declaration of the game's, made on its device before
+// the cases run.
+struct GameObjects {
+  IDirect3DPixelShader9* redPixels = nullptr;
+  IDirect3DVertexShader9* untransformed = nullptr;
+  IDirect3DVertexDeclaration9* fourFloatPosition = nullptr;
+
+  void make(IDirect3DDevice9* device) {
+    // ps_2_0: def c0, 1, 0, 0, 1; mov oC0, c0
+    const DWORD redPixelsCode[] = {0xFFFF0200, 0x05000051, 0xA00F0000, 0x3F800000, 0x00000000, 0x00000000,
+                                   0x3F800000, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
+    // vs_2_0: dcl_position v0; mov oPos, v0
+    const DWORD untransformedCode[] = {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000,
+                                       0x02000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    device->CreatePixelShader(redPixelsCode, &redPixels);
+    device->CreateVertexShader(untransformedCode, &untransformed);
+    device->CreateVertexDeclaration(elements, &fourFloatPosition);
+  }
+  void release() {
+    for (IUnknown* object : {static_cast<IUnknown*>(redPixels), static_cast<IUnknown*>(untransformed),
+                             static_cast<IUnknown*>(fourFloatPosition)}) {
+      if (object) object->Release();
+    }
+    *this = {};
+  }
+};
+GameObjects gameObjects;
+
 // What a game leaves set after its own drawing, each of which draws the
 // menu otherwise, or not at all, when the overlay leaves it as it is.
 struct LeftStateCase {
@@ -496,6 +526,10 @@ const LeftStateCase leftStateCases[] = {
     {"stream 0 drawn as instances", [](IDirect3DDevice9* d) {
        d->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3);
      }},
+    {"a pixel shader", [](IDirect3DDevice9* d) { d->SetPixelShader(gameObjects.redPixels); }},
+    {"a vertex shader", [](IDirect3DDevice9* d) { d->SetVertexShader(gameObjects.untransformed); }},
+    {"a vertex declaration of another vertex",
+     [](IDirect3DDevice9* d) { d->SetVertexDeclaration(gameObjects.fourFloatPosition); }},
 };
 
 // The number of pixels that differ.
@@ -514,6 +548,9 @@ TEST_F(GameTest, TheMenuLooksAsOverTheDeviceDefaultsWhateverStateTheGameLeftSet)
   waitForAddOn();
   ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow)) << "the menu never got all its pages";
   moveMouseTo(1200, 700);
+  simgame::runOnGameThread([] { gameObjects.make(simgame::device()); });
+  ASSERT_TRUE(gameObjects.redPixels && gameObjects.untransformed && gameObjects.fourFloatPosition)
+      << "the game's shaders or declaration could not be made";
 
   // The menu over the device's own states, once two frames in a row look alike.
   FrameCapture plain;
@@ -540,6 +577,7 @@ TEST_F(GameTest, TheMenuLooksAsOverTheDeviceDefaultsWhateverStateTheGameLeftSet)
   const FrameCapture frame = captureOneFrame();
   EXPECT_EQ(changedStates(plain.statesBefore, frame.statesBefore), "");
   EXPECT_EQ(differingPixels(plain.after, frame.after), 0);
+  simgame::runOnGameThread([] { gameObjects.release(); });
 }
 
 // [SECTION] The device's life
