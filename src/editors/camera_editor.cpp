@@ -13,8 +13,8 @@
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "menu/value_widgets.h"
+#include "overlay/overlay.h"
 #include "settings/settings_document.h"
-#include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -402,7 +402,7 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
         std::copy_n(cameraInfo->LAG, 2, state.snapshot.Lag);
       }
       state.controllerView = true;
-      joySetCapture(windowHandle, JOYSTICKID1, 1, FALSE);
+      joySetCapture(overlayWindow(), JOYSTICKID1, 1, FALSE);
     } else {
       state.controllerView = false;
       joyReleaseCapture(JOYSTICKID1);

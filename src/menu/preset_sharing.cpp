@@ -3,6 +3,7 @@
 #include "imgui.h"
 #include "menu/clipboard.h"
 #include "menu/presets_panel.h"
+#include "overlay/overlay.h"
 
 namespace Extensions::InGameMenu::Sharing {
 namespace {
@@ -24,11 +25,11 @@ Action drawButtons(bool canCopy) {
 }
 
 void copyText(const std::string& text, std::string& note) {
-  if (!Clipboard::putText(text)) note = "The clipboard could not be opened: try again.";
+  if (!Clipboard::putText(overlayWindow(), text)) note = "The clipboard could not be opened: try again.";
 }
 
 bool pastedText(std::string& text, std::string& note) {
-  switch (Clipboard::takeText(text, maxPastedCharacters)) {
+  switch (Clipboard::takeText(overlayWindow(), text, maxPastedCharacters)) {
     case Clipboard::ReadResult::text:
       return true;
     case Clipboard::ReadResult::noText:
