@@ -1,6 +1,7 @@
 #include "menu/menu_key.h"
 
 #include <atomic>
+#include <bitset>
 
 #include "imgui.h"
 #include "settings/menu_key.h"
@@ -17,9 +18,12 @@ std::atomic<int> menuKey{Settings::defaultMenuKey};
 // The choice: begun and ended on the render thread, taken on the window thread.
 std::atomic<bool> choosingMenuKey{false};
 std::atomic<Refusal> lastRefusal{Refusal::none};
-// The key whose press went to the choice; its release goes nowhere either.
-// Window thread only.
-WPARAM keyUpToSwallow = 0;
+// The keys whose press went to the choice: their repeats and their releases
+// go nowhere either. A key pressed before the choice began is not among
+// them, so its repeats and its release reach the widgets and the game as
+// ever. Window thread only; whether any is held, for the input thread.
+std::bitset<256> keysTaken;
+std::atomic<bool> takenKeysHeld{false};
 
 void choose(int virtualKey) {
   if (virtualKey == VK_ESCAPE) {
@@ -58,20 +62,29 @@ const char* currentName() {
 
 void useStored() { menuKey.store(Settings::settingsType.GameModificationPreferences.MenuKey); }
 
-bool takeChoiceMessage(UINT message, WPARAM wParam) {
-  if (keyUpToSwallow != 0 && (message == WM_KEYUP || message == WM_SYSKEYUP) && wParam == keyUpToSwallow) {
-    keyUpToSwallow = 0;
+bool takeChoiceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+  const bool key = (press || release) && wParam < keysTaken.size();
+  if (key && keysTaken[wParam]) {
+    if (release) keysTaken[wParam] = false;
+    takenKeysHeld.store(keysTaken.any());
     return true;
   }
   if (!choosingMenuKey.load()) return false;
-  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
-    keyUpToSwallow = wParam;
+  // Bit 30: the key was already down, a repeat of a press made before.
+  const bool repeat = (lParam & (1 << 30)) != 0;
+  if (key && press && !repeat) {
+    keysTaken[wParam] = true;
+    takenKeysHeld.store(true);
     choose(static_cast<int>(wParam));
     return true;
   }
   if (isMouseButtonPress(message)) lastRefusal.store(Refusal::mouseButton);
   return false;
 }
+
+bool withholdsKeyboard() { return choosingMenuKey.load() || takenKeysHeld.load(); }
 
 bool isRelease(UINT message, WPARAM wParam) {
   return message == WM_KEYUP && wParam == static_cast<WPARAM>(menuKey.load());

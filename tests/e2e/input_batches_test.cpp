@@ -2,7 +2,10 @@
 // the window between two frames, a focus lost and given back before the
 // frame, a key held from before "Change" was clicked. What the widgets hold
 // and take follows what the player did, whatever the batch.
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define DIRECTINPUT_VERSION 0x0800
@@ -23,11 +26,28 @@ constexpr LPARAM firstPress = 1;           // repeat count 1, the key was up
 constexpr LPARAM repeatedPress = 0x40000001;  // the key was already down
 constexpr LPARAM release = static_cast<LPARAM>(0xC0000001);
 
-// A key typed as Windows delivers it: the press, its character, the release.
-void addTypedKey(std::vector<simgame::Message>& messages, UINT virtualKey, WPARAM character) {
-  messages.push_back({WM_KEYDOWN, virtualKey, firstPress});
-  messages.push_back({WM_CHAR, character, firstPress});
-  messages.push_back({WM_KEYUP, virtualKey, release});
+// Keys typed on the keyboard at once, each pressed and released: the game's
+// window takes each press, the character its TranslateMessage makes of it
+// and the release, in that order.
+void typeOnTheKeyboard(const std::vector<WORD>& keys) {
+  std::vector<INPUT> inputs;
+  for (WORD key : keys) {
+    INPUT press = {};
+    press.type = INPUT_KEYBOARD;
+    press.ki.wVk = key;
+    INPUT lift = press;
+    lift.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(press);
+    inputs.push_back(lift);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+bool gameSaw(UINT message, WPARAM wParam) {
+  for (const simgame::Message& m : simgame::gameMessages()) {
+    if (m.message == message && m.wParam == wParam) return true;
+  }
+  return false;
 }
 
 LPARAM pointAt(const ProbeItem& item) {
@@ -45,6 +65,27 @@ class InputBatchesTest : public carpage::CarPageTest, public ::testing::WithPara
   void SetUp() override { threaded = GetParam() == GameThreads::three; }
 
   bool shows(const std::string& text) { return frameText().find(text) != std::string::npos; }
+
+  // Gives the window input that the overlay's next frame finds in one batch:
+  // the game is held up in its frame loop (a slow frame, a loading step)
+  // until the input is given and, on three threads, until the window thread
+  // has taken it (`taken`); a game on one thread takes it all as its next
+  // frame begins.
+  void inOneBatch(const std::function<void()>& give, const std::function<bool()>& taken) {
+    std::atomic<bool> holding{false}, given{false};
+    std::thread holder([&] {
+      simgame::runOnGameThread([&] {
+        holding.store(true);
+        const DWORD until = GetTickCount() + 10000;
+        while (!(given.load() && (!threaded || taken())) && GetTickCount() < until) Sleep(1);
+      });
+    });
+    while (!holding.load()) Sleep(1);
+    give();
+    given.store(true);
+    holder.join();
+    ASSERT_TRUE(simgame::waitUntil(taken)) << "the window did not take the input";
+  }
 };
 
 // A touchpad tap: press and release in one batch, and the page opens.
@@ -56,7 +97,13 @@ TEST_P(InputBatchesTest, ATapOnAMenuButtonOpensItsPage) {
   ASSERT_TRUE(button);
   moveMouseTo((button->minX + button->maxX) / 2, (button->minY + button->maxY) / 2);
   const LPARAM at = pointAt(*button);
-  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, at}, {WM_LBUTTONUP, 0, at}}));
+  simgame::clearGameMessages();
+  inOneBatch(
+      [&] {
+        PostMessageA(simgame::window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(simgame::window(), WM_LBUTTONUP, 0, at);
+      },
+      [] { return gameSaw(WM_LBUTTONUP, 0); });
   EXPECT_TRUE(waitForItem("Mass")) << "the tap did not open the car configurator";
 }
 
@@ -66,13 +113,9 @@ TEST_P(InputBatchesTest, KeysTypedWithinOneFrameTypeWhatThePlayerTyped) {
   openPage();
   click("Create preset");
   click("##PresetName");
-  std::vector<simgame::Message> typed;
-  addTypedKey(typed, '7', '7');
-  addTypedKey(typed, '9', '9');
-  addTypedKey(typed, VK_BACK, '\b');
-  addTypedKey(typed, '5', '5');
-  ASSERT_TRUE(simgame::postMessages(typed));
-  // The click's messages come after the keys', in the same order.
+  simgame::clearGameMessages();
+  inOneBatch([] { typeOnTheKeyboard({'7', '9', VK_BACK, '5'}); }, [] { return gameSaw(WM_KEYUP, '5'); });
+  // The click's messages reach the overlay after the keys'.
   click("Save");
   EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "75").has_value(); }))
       << readSettingsFile();
@@ -86,7 +129,13 @@ TEST_P(InputBatchesTest, AFocusLostAndBackInOneBatchLetsGoOfTheKeysHeld) {
   openPage();
   ASSERT_TRUE(simgame::postMessages({{WM_KEYDOWN, VK_BACK, firstPress}}));
   ASSERT_TRUE(simgame::waitUntil([&] { return state().keysDown[VK_BACK]; }));
-  ASSERT_TRUE(simgame::postMessages({{WM_KILLFOCUS, 0, 0}, {WM_SETFOCUS, 0, 0}}));
+  simgame::clearGameMessages();
+  inOneBatch(
+      [] {
+        PostMessageA(simgame::window(), WM_KILLFOCUS, 0, 0);
+        PostMessageA(simgame::window(), WM_SETFOCUS, 0, 0);
+      },
+      [] { return gameSaw(WM_SETFOCUS, 0); });
   EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_BACK]; })) << "Backspace is still held";
   click("Create preset");
   click("##PresetName");
