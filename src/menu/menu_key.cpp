@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <bitset>
+#include <optional>
+#include <string>
 
 #include "imgui.h"
 #include "settings/menu_key.h"
@@ -18,6 +20,8 @@ std::atomic<int> menuKey{Settings::defaultMenuKey};
 // The choice: begun and ended on the render thread, taken on the window thread.
 std::atomic<bool> choosingMenuKey{false};
 std::atomic<Refusal> lastRefusal{Refusal::none};
+// A key was chosen (the one it was, too) and the settings have not kept it yet.
+std::atomic<bool> keyChosen{false};
 // The keys whose press went to the choice: their repeats and their releases
 // go nowhere either. A key pressed before the choice began is not among
 // them, so its repeats and its release reach the widgets and the game as
@@ -35,8 +39,39 @@ void choose(int virtualKey) {
     return;
   }
   menuKey.store(virtualKey);
+  keyChosen.store(true);
   lastRefusal.store(Refusal::none);
   choosingMenuKey.store(false);
+}
+
+// The longest name of a file's menu key the line shows whole, in characters.
+constexpr std::size_t shownNameLength = 24;
+
+// The file's text as one short line: control characters as spaces, and a
+// long text cut after whole characters, "..." marking the cut.
+std::string shownName(const std::string& text) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool startsCharacter = (byte & 0xC0) != 0x80;
+    if (startsCharacter && ++characters > shownNameLength) return shown + "...";
+    shown += byte < 0x20 || byte == 0x7F ? ' ' : c;
+  }
+  return shown;
+}
+
+// A menu key the settings file names but the menu cannot take: Insert is
+// used in its place, and the line says so.
+void drawUnknownStoredKey() {
+  const std::optional<std::string>& unknown = Settings::settingsType.GameModificationPreferences.UnknownMenuKey;
+  if (!unknown) return;
+  const std::string note = unknown->empty()
+                               ? std::string("The empty MenuKey in the settings file is not a menu key: Insert is used")
+                               : shownName(*unknown) + " in the settings file is not a menu key: Insert is used";
+  ImGui::PushStyleColor(ImGuiCol_Text, refusalColour);
+  ImGui::TextWrapped("%s", note.c_str());
+  ImGui::PopStyleColor();
 }
 
 bool isMouseButtonPress(UINT message) {
@@ -101,11 +136,15 @@ bool choosing() { return choosingMenuKey.load(); }
 
 Refusal refusal() { return lastRefusal.load(); }
 
+// A choice replaces a key the file named but the menu could not take, even
+// when the player chose Insert, which it stood for.
 void keepChosen() {
-  int& stored = Settings::settingsType.GameModificationPreferences.MenuKey;
+  if (!keyChosen.exchange(false)) return;
+  Settings::GameModificationsPreferences& preferences = Settings::settingsType.GameModificationPreferences;
   const int chosen = menuKey.load();
-  if (chosen == stored) return;
-  stored = chosen;
+  if (chosen == preferences.MenuKey && !preferences.UnknownMenuKey) return;
+  preferences.MenuKey = chosen;
+  preferences.UnknownMenuKey.reset();
   Settings::saveSettings();
 }
 
@@ -114,6 +153,7 @@ void drawLine() {
   ImGui::SameLine();
   if (!choosing()) {
     if (ImGui::Button("Change")) beginChoice();
+    drawUnknownStoredKey();
     return;
   }
   ImGui::TextUnformatted("Press a key (Escape cancels)");

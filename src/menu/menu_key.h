@@ -28,14 +28,14 @@ void useStored();
 // before the choice, and a refused mouse button, still reach the widgets and
 // the game.
 bool takeChoiceMessage(UINT message, WPARAM wParam, LPARAM lParam);
+// The message is the release of the menu key.
+bool isRelease(UINT message, WPARAM wParam);
 
 // [SECTION] Input thread
 
 // While a key is being chosen, and until the keys pressed for the choice are
 // released, the game reads no keys (Escape that cancels, a refused Enter).
 bool withholdsKeyboard();
-// The message is the release of the menu key.
-bool isRelease(UINT message, WPARAM wParam);
 
 // [SECTION] Render thread
 
@@ -47,8 +47,9 @@ bool choosing();
 Refusal refusal();
 // Stores a key the player chose in the settings and saves them; each frame.
 void keepChosen();
-// "Menu key: Insert" and "Change", or the choice in progress with the reason
-// the last key was refused.
+// "Menu key: Insert" and "Change", under it in red a name the settings file
+// gives that is no menu key; or the choice in progress with the reason the
+// last key was refused.
 void drawLine();
 
 }  // namespace MenuKey

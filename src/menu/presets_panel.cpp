@@ -130,6 +130,11 @@ void PresetsPanel::draw() {
   ImGui::Separator();
 }
 
+void PresetsPanel::choose(void* preset, const char* name) {
+  selectedPreset = preset;
+  selectedPresetName = name;
+}
+
 // The name box and "Save". An empty name cannot be stored (it would be an
 // element name in the settings file), so "Save" then does nothing and the
 // popup stays open for a name.
