@@ -633,4 +633,49 @@ TEST_F(GameTest, ANewDeviceReleasesTheOldOneAtOnceAndTheMenuIsDrawnOnTheNewOne) 
   EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "");
 }
 
+// A host that reports another device to the after-reset callbacks (a game
+// that made a new device in place of a reset): the overlay lets go of
+// everything it made on its own device right there, makes nothing on the
+// other, and is built anew on the device of the next frame; the game's next
+// Reset succeeds.
+TEST_F(GameTest, AnotherDeviceAfterAResetLetsTheOverlayGoOfItsOwn) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Car Configurator", 10000, mainWindow));
+  const int contexts = state().contextsCreated;
+
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_TRUE(d3d);
+  D3DPRESENT_PARAMETERS params = {};
+  params.BackBufferWidth = 64;
+  params.BackBufferHeight = 64;
+  params.BackBufferFormat = D3DFMT_X8R8G8B8;
+  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  params.hDeviceWindow = simgame::window();
+  params.Windowed = TRUE;
+  IDirect3DDevice9* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, simgame::window(),
+                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &other)));
+
+  bool setUpAfterTheCall = true;
+  ULONG otherReferences = 0;
+  simgame::runOnGameThread([&] {
+    simgame::hookHost()->afterReset(other);
+    setUpAfterTheCall = state().isImGuiInitialized;
+    other->AddRef();
+    otherReferences = other->Release();
+  });
+  EXPECT_FALSE(setUpAfterTheCall) << "the overlay kept what it made on its own device";
+  EXPECT_EQ(otherReferences, 1u) << "the overlay holds the other device";
+  EXPECT_TRUE(simgame::waitUntil([&] { return state().contextsCreated == contexts + 1 && windowDrawn(mainWindow); }))
+      << "the overlay was not built again on the game's device";
+
+  const int resets = simgame::resetCount();
+  simgame::requestReset();
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::resetCount() > resets; }, 3000))
+      << "the Reset failed " << simgame::resetFailures() << " times";
+  other->Release();
+  d3d->Release();
+}
+
 }  // namespace
