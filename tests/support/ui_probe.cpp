@@ -212,7 +212,6 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
   const OverlayDrawCounts drawCounts = overlayDrawCounts();
   state->overlayFramesDrawn = drawCounts.frames;
   state->overlayFramesFromFilledBuffers = drawCounts.fromFilledBuffers;
-  state->hudGaugesCopied = Extensions::InGameMenu::hudGaugesCopied();
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),
