@@ -29,11 +29,19 @@ void useStored();
 
 // [SECTION] Window thread
 
-// True when the message belongs to the choice in progress and is consumed. A
-// refused mouse button still reaches the widgets and the game.
-bool takeChoiceMessage(UINT message, WPARAM wParam);
+// True when the message belongs to the choice in progress and is consumed: a
+// key pressed while choosing, its repeats and its release. A key held from
+// before the choice, and a refused mouse button, still reach the widgets and
+// the game.
+bool takeChoiceMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // The message is the release of the menu key.
 bool isRelease(UINT message, WPARAM wParam);
+
+// [SECTION] Input thread
+
+// While a key is being chosen, and until the keys pressed for the choice are
+// released, the game reads no keys (Escape that cancels, a refused Enter).
+bool withholdsKeyboard();
 
 // [SECTION] Render thread
 
@@ -55,8 +63,9 @@ Refusal refusal();
 void keepChosen();
 // "Menu key: Insert" and "Change", under it in red a name the settings file
 // gives that is no menu key; or the choice in progress with the reason the
-// last key was refused.
-void drawLine();
+// last key was refused and the keys that can be chosen. The texts wrap at
+// `wrapAt` from the window's left edge.
+void drawLine(float wrapAt);
 // "Key for next car preset: none" and "Change", with "Clear" while a key is
 // bound, or the choice in progress as drawLine shows it.
 void drawActionLine(DrivingAction action);

@@ -44,6 +44,8 @@ struct OverlayData {
   // built (a reset from a message pumped by a box inside a callback): that
   // frame's draw commands name the released font texture, so it is not drawn.
   bool frameLostDeviceObjects = false;
+  // The scale the style's sizes were last set for; 0 before the first.
+  float styleScale = 0.0f;
 };
 OverlayData* od = nullptr;
 
@@ -100,19 +102,37 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
   return true;
 }
 
-void scaleMenuFonts(float clientWidth) {
-  const float scale = menuTextScale(clientWidth);
+// The menu's fonts, and its style's sizes with them.
+void scaleMenu(float clientWidth, float clientHeight) {
+  const float scale = menuTextScale(clientWidth, clientHeight);
   for (int font : {defaultFont, titleMediumFont, titleBoldFont}) setFontTextScale(font, scale);
+  if (scale == od->styleScale) return;
+  applyOverlayStyle(scale);
+  od->styleScale = scale;
+}
+
+// The display the widgets are laid out on: the back buffer they are drawn
+// into, which Present stretches over the client area when the two differ (a
+// game that renders smaller than its window, the frames between a resize and
+// its reset); the client area when the back buffer cannot be read.
+ImVec2 displaySize(IDirect3DDevice9* device) {
+  IDirect3DSurface9* backBuffer = nullptr;
+  D3DSURFACE_DESC desc = {};
+  if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
+    const bool described = SUCCEEDED(backBuffer->GetDesc(&desc));
+    backBuffer->Release();
+    if (described && desc.Width > 0 && desc.Height > 0)
+      return ImVec2(static_cast<float>(desc.Width), static_cast<float>(desc.Height));
+  }
+  RECT client = {};
+  GetClientRect(gameWindow, &client);
+  return ImVec2(static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top));
 }
 
 // The atlas is baked for the scales the fonts are first drawn at.
-void bakeFonts(ImGuiIO& io) {
-  RECT client = {};
-  GetClientRect(gameWindow, &client);
-  const auto width = static_cast<float>(client.right - client.left);
-  const auto height = static_cast<float>(client.bottom - client.top);
-  scaleMenuFonts(width);
-  if (pages.scaleFonts != nullptr) pages.scaleFonts(width, height);
+void bakeFonts(ImGuiIO& io, ImVec2 display) {
+  scaleMenu(display.x, display.y);
+  if (pages.scaleFonts != nullptr) pages.scaleFonts(display.x, display.y);
   addBakedFonts(*io.Fonts);
   io.Fonts->Build();
   io.FontDefault = io.Fonts->Fonts[defaultFont];
@@ -123,13 +143,13 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   od = new OverlayData(gameWindow, device);
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
-  bakeFonts(io);
+  bakeFonts(io, displaySize(device));
   io.IniFilename = nullptr;  // no window layout file is read or written
 
   ImGui::SetColorEditOptions(ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_Uint8 |
                              ImGuiColorEditFlags_PickerHueWheel | ImGuiColorEditFlags_AlphaBar |
                              ImGuiColorEditFlags_AlphaPreview | ImGuiColorEditFlags_NoOptions);
-  applyOverlayStyle();
+  applyOverlayStyle(od->styleScale);
   shutdownRequested.store(false);
   isImGuiInitialized.store(true, std::memory_order_release);
   return true;
@@ -161,8 +181,10 @@ void shutdownOverlay() {
   shutdownRequested.store(true);
 }
 
-float menuTextScale(float clientWidth) {
-  const float scale = clientWidth / menuDesignWidth;
+float menuTextScale(float clientWidth, float clientHeight) {
+  const float byWidth = clientWidth / menuDesignWidth;
+  const float byHeight = clientHeight / menuDesignHeight;
+  const float scale = byWidth < byHeight ? byWidth : byHeight;
   return scale < smallestTextScale ? smallestTextScale : scale;
 }
 
@@ -185,11 +207,12 @@ void beginFrame() {
   QueryPerformanceCounter(&counter);
   ImGui_ImplDX9_NewFrame();
   releaseAtlasColourCopy();
-  od->input.beginFrame(counter, isMainWindowVisible.load());
+  od->input.beginFrame(counter, isMainWindowVisible.load(), displaySize(od->device));
   ImGui::NewFrame();
   publishOverlayCapture();
-  // The platform part has just read the client area into the display size.
-  scaleMenuFonts(ImGui::GetIO().DisplaySize.x);
+  // The text is scaled to the display, the back buffer, so that stretched
+  // over a client area of another size it shows as large as for that client.
+  scaleMenu(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
   if (pages.onFrame != nullptr) pages.onFrame();
 }
 
@@ -244,11 +267,22 @@ void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
 
 // Inside another callback only the device's state is seen to: the frame in
 // progress is not drawn, and the next one makes the device objects again.
+// They are made only when none exist: a host may call this without a
+// before-reset call, and a font texture made over the one held would leak a
+// default-pool object that makes every later Reset fail. A device other than
+// the overlay's means the overlay's is gone: everything made on it is let go
+// of as this callback ends, and the next frame builds the overlay on the new
+// one.
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
-    if (!scope.nested() && od != nullptr && isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
+    if (od != nullptr && device != od->device) {
+      shutdownOverlay();
+      return;
+    }
+    if (!scope.nested() && od != nullptr && isImGuiInitialized.load() && ImGui::GetIO().Fonts->TexID == nullptr)
+      ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback

@@ -147,6 +147,58 @@ TEST_P(EverySize, EveryPageAndTheHudFitTheDisplay) {
 INSTANTIATE_TEST_SUITE_P(PlayerSizes, EverySize, ::testing::ValuesIn(playerSizes),
                          [](const ::testing::TestParamInfo<Size>& info) { return sizeName(info.param); });
 
+// [SECTION] The menu's sizes follow its text
+
+// The menu's text and its style's sizes grow together, by the smaller of
+// width / 1920 and height / 1080: at 1920 x 1080 the style the menu is laid
+// out with (window padding 10, item spacing 8 by 4, frame padding 4 by 3 around
+// 21 px text), at 3840 x 2160 every gap twice as wide, and each size rounded
+// down to whole pixels. At every such size the camera page with its advanced
+// rows fits the display without scrolling.
+struct StyleRow {
+  Size size;
+  float scale;
+  float windowPadding, itemSpacingX, itemSpacingY, buttonHeight;
+};
+void PrintTo(const StyleRow& row, std::ostream* out) { *out << sizeName(row.size); }
+class MenuSizes : public ScreenSizeTest, public ::testing::WithParamInterface<StyleRow> {};
+
+TEST_P(MenuSizes, TheStylesSizesScaleWithTheTextAndTheCameraPageFits) {
+  const StyleRow row = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startAt(row.size));
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  EXPECT_FLOAT_EQ(state().fontScales[0], row.scale);
+
+  const Rect menu = *windowRect(mainWindow);
+  const Rect car = rectOf(*findItem("Car Configurator")), camera = rectOf(*findItem("Camera Editor"));
+  EXPECT_FLOAT_EQ(car.minX - menu.minX, row.windowPadding) << "window padding";
+  EXPECT_FLOAT_EQ(camera.minY - car.maxY, row.itemSpacingY) << "item spacing between rows";
+  EXPECT_FLOAT_EQ(car.maxY - car.minY, row.buttonHeight) << "a button's height: the text and its frame padding";
+
+  ASSERT_NO_FATAL_FAILURE(openPage(pages[0]));
+  const Rect copy = rectOf(*findItem("Copy to clipboard")), paste = rectOf(*findItem("Paste from clipboard"));
+  EXPECT_FLOAT_EQ(paste.minX - copy.maxX, row.itemSpacingX) << "item spacing on a row";
+
+  ASSERT_NO_FATAL_FAILURE(openPage(pages[1]));
+  click("Advanced options");
+  std::optional<ProbeItem> last;
+  ASSERT_TRUE(simgame::waitUntil([&] { return (last = findItem("SELECTABLE[1]")).has_value(); }));
+  const Rect page = *windowRect(mainWindow);
+  EXPECT_TRUE(inside(page, display())) << "the main window leaves the display";
+  for (const ProbeItem& item : items()) {
+    if (std::string(item.window) != mainWindow || std::string(item.label) == "#WINDOW") continue;
+    EXPECT_TRUE(inside(rectOf(item), page)) << item.label << " lies outside the window: the page scrolls";
+  }
+}
+
+const StyleRow styleRows[] = {
+    {{1920, 1080}, 1.0f, 10.0f, 8.0f, 4.0f, 27.0f},
+    {{3840, 2160}, 2.0f, 20.0f, 16.0f, 8.0f, 54.0f},
+    {{3440, 1440}, 1440.0f / 1080.0f, 13.0f, 10.0f, 5.0f, 28.0f + 8.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuSizes, ::testing::ValuesIn(styleRows),
+                         [](const ::testing::TestParamInfo<StyleRow>& info) { return sizeName(info.param.size); });
+
 // [SECTION] A display without room
 
 // The overlay set up anew while the client area has no room (minimised, or a
@@ -276,6 +328,44 @@ TEST_F(ScreenSizeTest, APresetNameTypedWhileTheHudBlinksOrTheMenuHidesIsSaved) {
     EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile().find("<" + name + ">") != std::string::npos; }))
         << c.name << ": no preset " << name << " in the file";
   }
+}
+
+// [SECTION] A back buffer of another size than the window
+
+// The game renders at 1280 x 720 and Present stretches that over a client
+// area of 1600 x 900. The widgets live in the back buffer's pixels: a click
+// where the player sees the first menu button opens its page, and the HUD
+// lies inside the back buffer at its corner.
+TEST_F(ScreenSizeTest, ABackBufferSmallerThanTheWindowTakesClicksWhereThePlayerSeesThem) {
+  ASSERT_NO_FATAL_FAILURE(startAt({1600, 900}, false, {1280, 720}));
+  const Rect backBuffer = {0.0f, 0.0f, 1280.0f, 720.0f};
+  const float toClient = 1600.0f / 1280.0f;
+
+  std::optional<Rect> hud;
+  EXPECT_TRUE(simgame::waitUntil([&] {
+    hud = windowRect("##HUD");
+    return hud && std::fabs(hud->maxX - (backBuffer.maxX - hudCornerGap)) <= 1.0f &&
+           std::fabs(hud->maxY - (backBuffer.maxY - hudCornerGap)) <= 1.0f;
+  })) << "the HUD is not at the back buffer's corner";
+  ASSERT_TRUE(hud) << "no HUD";
+  EXPECT_TRUE(inside(*hud, backBuffer)) << "the HUD ends at " << hud->maxX << ", " << hud->maxY;
+  const std::optional<Rect> menu = windowRect(mainWindow);
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(inside(*menu, backBuffer)) << "the main window leaves the back buffer";
+
+  const std::optional<ProbeItem> button = waitForItem(pages[0].button, 10000, mainWindow);
+  ASSERT_TRUE(button);
+  const float x = (button->minX + button->maxX) / 2 * toClient, y = (button->minY + button->maxY) / 2 * toClient;
+  moveMouseTo(x, y);
+  EXPECT_TRUE(simgame::waitUntil([&] {
+    const ProbeState s = state();
+    return std::fabs(s.mousePos[0] - x / toClient) <= 1.0f && std::fabs(s.mousePos[1] - y / toClient) <= 1.0f;
+  })) << "the pointer at " << x << ", " << y << " in the window is at " << state().mousePos[0] << ", "
+      << state().mousePos[1] << " in the back buffer";
+  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, at}}));
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, at}}));
+  EXPECT_TRUE(waitForItem(pages[0].marker)) << "the click did not open " << pages[0].button;
 }
 
 }  // namespace
