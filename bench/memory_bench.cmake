@@ -21,10 +21,13 @@ set_target_properties(PlainDemoWindow PROPERTIES PREFIX "" SUFFIX ".asi"
 add_executable(memory_bench ${CMAKE_CURRENT_LIST_DIR}/memory_bench.cpp)
 target_link_libraries(memory_bench PRIVATE psapi)
 set_target_properties(memory_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELLMARED_BENCH_DIR})
-add_custom_command(TARGET memory_bench POST_BUILD
+# The folders take the plug-ins as every build leaves them.
+add_custom_target(memory_bench_plugins ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VELLMARED_MEMORY_PLUGINS}/none ${VELLMARED_MEMORY_PLUGINS}/vellmared
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quenlock> ${VELLMARED_MEMORY_PLUGINS}/none/
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quenlock> ${VELLMARED_MEMORY_PLUGINS}/demo-window/
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:quenlock> ${VELLMARED_MEMORY_PLUGINS}/vellmared/
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:vellmared> ${VELLMARED_MEMORY_PLUGINS}/vellmared/)
-add_dependencies(memory_bench PlainDemoWindow quenlock vellmared simgame_exe)
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:vellmared> ${VELLMARED_MEMORY_PLUGINS}/vellmared/
+  DEPENDS PlainDemoWindow quenlock vellmared
+  VERBATIM)
+add_dependencies(memory_bench memory_bench_plugins simgame_exe)
