@@ -14,6 +14,7 @@
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
 #include "overlay/font_scale.h"
+#include "overlay/font_texture.h"
 #include "overlay/overlay_renderer.h"
 #include "startup/globals.h"
 
@@ -342,13 +343,14 @@ int callbackDepth = 0;
 
 // The device the overlay was set up on; a frame on another device rebuilds it.
 IDirect3DDevice9* overlayDevice = nullptr;
-// The back end's device objects were released while a frame was being built
-// (a reset from a message pumped by a box inside a callback): that frame's
-// draw commands name the released font texture, so it is not drawn.
+// The overlay's buffers were released while a frame was being built (a reset
+// from a message pumped by a box inside a callback): that frame is not drawn,
+// and the next one makes them anew.
 bool frameLostDeviceObjects = false;
 
 void tearDown() {
   if (ImGui::GetCurrentContext()) {
+    releaseFontTexture();
     shutdownOverlayRenderer();
     ImGui_ImplDX9_Shutdown();
     ImGui_ImplWin32_Shutdown();
@@ -591,12 +593,13 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
   }
 
   deliverQueuedMessages();
-  // A new atlas needs a new font texture, which the back end's new frame makes.
-  if (rebakeFontsWhenSettled(ImGui::GetIO().DeltaTime)) ImGui_ImplDX9_InvalidateDeviceObjects();
+  // A new atlas needs a new font texture. The overlay makes it itself from
+  // the atlas's one-byte pixels (font_texture.h), in place of the renderer
+  // back end's new frame, which would make a four-byte colour copy for it.
+  if (rebakeFontsWhenSettled(ImGui::GetIO().DeltaTime)) releaseFontTexture();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  ImGui_ImplDX9_NewFrame();
-  releaseAtlasColourCopy();
+  createFontTexture(device);
   beginPlatformFrame(counter, isMainWindowVisible.load());
   lastFrameCounter = counter;
   ImGui::NewFrame();
@@ -611,24 +614,23 @@ void __stdcall onFrameBegin(IDirect3DDevice9* device) {
 
 bool overlayFrameDrawable() { return !frameLostDeviceObjects; }
 
-// The device objects go even when the reset comes from inside a callback (a
-// single-thread game resetting from its window procedure while a box pumps
-// messages): Reset fails while they are held.
+// The overlay's buffers go even when the reset comes from inside a callback
+// (a single-thread game resetting from its window procedure while a box pumps
+// messages): Reset fails while they are held. The font texture is in the
+// managed pool, which the device keeps across the reset.
 void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
   OverlayCallbackScope scope;
   if (!isImGuiInitialized.load()) return;
-  ImGui_ImplDX9_InvalidateDeviceObjects();
   invalidateOverlayBuffers();
   if (scope.nested()) frameLostDeviceObjects = true;
 }
 
 // Inside another callback only the device's state is seen to: the frame in
-// progress is not drawn, and the next one makes the device objects again.
+// progress is not drawn, and the next one makes the buffers again.
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
-    if (!scope.nested() && isImGuiInitialized.load()) ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback
