@@ -39,9 +39,9 @@ const ImWchar* const faceGlyphs[fontCount] = {menuGlyphs, titleGlyphs, titleGlyp
 const bool wholePixelFaces[fontCount] = {false, false, false, true, true};
 // The largest scale each font is baked for: its scale on a 3840 x 2160
 // display (the menu's 3840 / 1920; the HUD's 0.8 x 2160 / 720). Such an atlas
-// is 4096 x 4096 pixels; on larger displays the fonts are drawn scaled up
-// from it, since an atlas baked for them would outgrow what a device takes
-// and what a 32-bit process can spare (4096 x 16384 at twice that size).
+// is 1024 x 2048 pixels; on larger displays the fonts are drawn scaled up
+// from it, so that the atlas stays within what a device takes and what a
+// 32-bit process can spare whatever the display.
 const float largestBakedScales[fontCount] = {2.0f, 2.0f, 2.0f, 2.4f, 2.4f};
 
 // How long the scales must ask for other sizes before the atlas is baked anew.
