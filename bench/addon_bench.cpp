@@ -9,7 +9,7 @@
 #include "menu/main_menu.h"
 #include "overlay/font_scale.h"
 #include "overlay/overlay_renderer.h"
-#include "startup/globals.h"
+#include "overlay/overlay.h"
 
 // Shows or hides the main window and the user guide, and returns the main
 // window to its list of item buttons.

@@ -13,8 +13,8 @@
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "menu/value_widgets.h"
+#include "overlay/overlay.h"
 #include "settings/settings_document.h"
-#include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -402,7 +402,7 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
         std::copy_n(cameraInfo->LAG, 2, state.snapshot.Lag);
       }
       state.controllerView = true;
-      joySetCapture(windowHandle, JOYSTICKID1, 1, FALSE);
+      joySetCapture(overlayWindow(), JOYSTICKID1, 1, FALSE);
     } else {
       state.controllerView = false;
       joyReleaseCapture(JOYSTICKID1);
@@ -470,17 +470,29 @@ void CameraEditor::savePreset(CameraInfoState& state) {
 }
 
 // The camera's values go to the clipboard as the preset "Save Preset" would
-// store. A pasted preset is stored under the camera name it carries, and the
-// current camera's own is applied at once.
+// store. A pasted preset is stored under the camera name it carries: the
+// current camera's own is applied at once, another camera's when that camera
+// next becomes current.
 void CameraEditor::drawSharing(CameraInfoState& state) {
   const Settings::CameraPreset preset = presetOfCamera(state);
   sharing.draw(Settings::settingsType.CameraPresets, cameraInfo->name, &preset,
                [&](const std::string& name, Settings::CameraPreset&) {
-                 if (cameraInfo->name == nullptr || name != cameraInfo->name) return;
+                 if (cameraInfo->name == nullptr || name != cameraInfo->name) {
+                   presetReplacedFor(name);
+                   return std::string("applied when that camera is current");
+                 }
                  applyStoredPreset(state);
                  if (!state.controllerView) setControllerViewPatch(false);
                  retakeSnapshot(state);
+                 return std::string("applied");
                });
+}
+
+// The stored preset of the camera `name` is new: the records that hold that
+// camera take it when they next become current, as a record never seen does.
+void CameraEditor::presetReplacedFor(const std::string& name) {
+  for (auto& [record, state] : cameraStates)
+    if (state.cameraName == name) state.loadedFromSettings = false;
 }
 
 void CameraEditor::drawValueRows(const CameraInfoState& state) {

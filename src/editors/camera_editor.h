@@ -58,7 +58,9 @@ struct CameraInfoState {
   // effect's extra added.
   Settings::CameraInfoPreset snapshot;
   bool showAdvanced = false;
-  bool loadedFromSettings = false;  // the preset of this camera's name was applied
+  // The preset of this camera's name was applied, or stored from this
+  // camera: it is not applied again at a camera change.
+  bool loadedFromSettings = false;
   bool snapshotTaken = false;       // a full snapshot was taken by ticking an effect
   bool controllerView = false;
   float angleRange = 0.0f;     // horizontal swing per unit of stick
@@ -106,6 +108,7 @@ class CameraEditor final : public _BaseInGameMenuItem {
   Settings::CameraPreset presetOfCamera(const CameraInfoState& state) const;
   void savePreset(CameraInfoState& state);
   void drawSharing(CameraInfoState& state);
+  void presetReplacedFor(const std::string& name);
 
   std::map<CameraInfo*, CameraInfoState> cameraStates;  // one entry per record ever seen
   CameraInfoState* currentState = nullptr;

@@ -1,5 +1,7 @@
 #include "editors/car_configurator.h"
 
+#include <string>
+
 #include "memory/memory.h"
 #include "menu/value_widgets.h"
 
@@ -60,8 +62,13 @@ bool CarConfigurator::displayMenu() {
   if (playerCar == nullptr) return false;
 
   presetsPanel.draw();
-  // The panel's active preset goes to the clipboard; a paste is stored.
-  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset, nullptr);
+  // The panel's active preset goes to the clipboard; a paste is stored and
+  // chosen in the panel's list, for the player to load.
+  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset,
+               [this](const std::string& name, auto& stored) {
+                 presetsPanel.choose(&stored, name.c_str());
+                 return std::string("chosen above, Load applies it");
+               });
   drawObjectData();
   drawPhysicsTuning();
   return true;

@@ -421,16 +421,27 @@ void TimeOfDayEditor::drawChosenRecordButtons() {
 
 // The chosen record's lighting goes to the clipboard as "Save preset" would
 // store it; a record without a block has none to copy. A pasted preset is
-// stored under the lighting key it carries, and the chosen record's own is
-// applied at once.
+// stored under the lighting key it carries and, as a stored preset is at
+// start, applied at once to the record of that key when the table holds one.
 void TimeOfDayEditor::drawSharing() {
   const std::string& key = lightingNames[static_cast<std::size_t>(selectedLightingIndex)];
   const bool hasData = selectedLighting->LightingData != nullptr;
   const Settings::TimeOfDayLightingPreset preset = presetOf(*selectedLighting);
   sharing.draw(Settings::settingsType.TimeOfDayLightingPresets, hasData ? key.c_str() : nullptr, &preset,
                [&](const std::string& name, Settings::TimeOfDayLightingPreset& stored) {
-                 if (name == key) applyPreset(stored, *selectedLighting);
+                 GameTimeOfDayLighting* const record = recordOfKey(name);
+                 if (record == nullptr) return std::string("stored, for a lighting this game has not loaded");
+                 applyPreset(stored, *record);
+                 return std::string("applied");
                });
+}
+
+// The record of the lighting key `name` in the scanned table, or null when
+// the table has no such key or the game has let go of its record.
+GameTimeOfDayLighting* TimeOfDayEditor::recordOfKey(const std::string& name) const {
+  for (std::size_t i = 0; i < lightingNames.size() && i < lightingEntries.size(); ++i)
+    if (lightingNames[i] == name) return lightingEntries[i]->Lighting;
+  return nullptr;
 }
 
 void TimeOfDayEditor::drawRestoreButton() {

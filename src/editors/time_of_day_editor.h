@@ -144,6 +144,7 @@ class TimeOfDayEditor final : public _BaseInGameMenuItem {
   void drawRestoreButton();
   void drawLightingRows();
   void selectEntry(int index);
+  GameTimeOfDayLighting* recordOfKey(const std::string& name) const;
 
   std::int32_t selectedLightingIndex = 0;
   GameTimeOfDayLighting* selectedLighting = nullptr;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "hud/hud_draw_list.h"
+#include "hud/hud_scale.h"
 #include "hud/speed_text.h"
 #include "imgui_internal.h"
 #include "memory/game_addresses.h"
@@ -17,7 +18,6 @@
 #include "overlay/font_scale.h"
 #include "overlay/overlay.h"
 #include "overlay/window_place.h"
-#include "startup/globals.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -93,12 +93,10 @@ bool readNitrousLevel(float& level) {
 }
 
 void setHUDScale() {
-  RECT client = {};
-  GetClientRect(windowHandle, &client);
-  hudScale = hudScaleForClient(client.right - client.left, client.bottom - client.top);
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  hudScale = hudScaleForDisplay(display.x, display.y);
   gaugeRadius = 90.0f * hudScale;
-  setFontTextScale(hudSmallFont, hudFontScaleFor(hudScale));
-  setFontTextScale(hudLargeFont, hudFontScaleFor(hudScale));
+  setHudFontScales(display.x, display.y);
 }
 
 // Turns every vertex from `firstVertex` on by `angle` radians about `centre`.

@@ -86,8 +86,13 @@ bool CustomHUD::displayMenu() {
   if (!isHUDEnabled) return true;
 
   presetsPanel.draw();
-  // The panel's active preset goes to the clipboard; a paste is stored.
-  sharing.draw(Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset, nullptr);
+  // The panel's active preset goes to the clipboard; a paste is stored and
+  // chosen in the panel's list, for the player to load.
+  sharing.draw(Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset,
+               [this](const std::string& name, auto& stored) {
+                 presetsPanel.choose(&stored, name.c_str());
+                 return std::string("chosen above, Load applies it");
+               });
   ImGui::Checkbox("Draw gradients", &currentColours.DrawGradients);
   ImGui::SameLine();
   ImGui::Checkbox("Clear background colours", &currentColours.ClearBackgroundColours);

@@ -4,15 +4,14 @@
 
 #include <windows.h>
 
-#include "startup/globals.h"
 
 namespace Clipboard {
 
-bool putText(const std::string& utf8) {
+bool putText(HWND owner, const std::string& utf8) {
   const int size = static_cast<int>(utf8.size());
   const int wideSize = size == 0 ? 0 : MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
   // The clipboard is opened for the game's window, so that it has an owner.
-  if (!OpenClipboard(windowHandle)) return false;
+  if (!OpenClipboard(owner)) return false;
   bool written = false;
   if (EmptyClipboard()) {
     if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (static_cast<SIZE_T>(wideSize) + 1) * sizeof(wchar_t))) {
@@ -31,8 +30,8 @@ bool putText(const std::string& utf8) {
   return written;
 }
 
-ReadResult takeText(std::string& utf8, std::size_t maxCharacters) {
-  if (!OpenClipboard(windowHandle)) return ReadResult::unavailable;
+ReadResult takeText(HWND owner, std::string& utf8, std::size_t maxCharacters) {
+  if (!OpenClipboard(owner)) return ReadResult::unavailable;
   ReadResult result = ReadResult::noText;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <string>
 
+#include <windows.h>
+
 namespace Clipboard {
 
-// Replaces the clipboard's contents with the text; false when the clipboard
-// could not be opened or written.
-bool putText(const std::string& utf8);
+// Replaces the clipboard's contents with the text, `owner` owning them;
+// false when the clipboard could not be opened or written.
+bool putText(HWND owner, const std::string& utf8);
 
 enum class ReadResult {
   text,         // utf8 holds the clipboard's text
@@ -19,6 +21,6 @@ enum class ReadResult {
 };
 // Reads the clipboard's text into utf8 when it has at most maxCharacters
 // UTF-16 characters; a longer text is not converted at all.
-ReadResult takeText(std::string& utf8, std::size_t maxCharacters);
+ReadResult takeText(HWND owner, std::string& utf8, std::size_t maxCharacters);
 
 }  // namespace Clipboard

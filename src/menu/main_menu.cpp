@@ -3,29 +3,23 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "menu/menu_item.h"
+#include "menu/menu_key.h"
+#include "overlay/context_state.h"
 #include "overlay/overlay.h"
-#include "overlay/overlay_renderer.h"
 #include "overlay/window_place.h"
-#include "settings/menu_key.h"
 #include "settings/settings.h"
-#include "startup/globals.h"
-#include "window/window_procedure.h"
 
 using Extensions::InGameMenu::_BaseInGameMenuItem;
 
+AppendOnlyList<_BaseInGameMenuItem*, 8> menuItems;
 _BaseInGameMenuItem* activeMenuItem = nullptr;
+bool showUserGuide = false;
 
 namespace {
 
 // "v" and the major and minor numbers of the version file, from the build.
 constexpr const char* versionText = VELLMARED_TITLE_VERSION;
 const ImVec4 titleAccentColour(1.0f, 0.565f, 0.0f, 1.0f);
-const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
-
-const char* menuKeyText() {
-  const char* name = Settings::menuKeyName(menuKey.load());
-  return name != nullptr ? name : "?";
-}
 
 // The guide's first line names the menu key; the other lines follow it.
 const char* const userGuideLines[] = {
@@ -54,34 +48,37 @@ constexpr float mainWindowMargin = 5.0f;
 // Between the main window and the user guide beside it.
 constexpr float userGuideGap = 10.0f;
 
-// While the menu is hidden its windows are not drawn, and the widget library
-// would move the focus away from the one that has it, closing every open
-// popup on the way; so would the menu's windows, which take the focus when
-// they appear again. The focus is set aside instead, the windows appear
-// without taking it, and it is given back once they are drawn, so that a
-// popup open when the menu hides is open again.
-ImGuiWindow* focusWhileHidden = nullptr;
+struct MenuWindows {
+  // While the menu is hidden its windows are not drawn, and the widget
+  // library would move the focus away from the one that has it, closing
+  // every open popup on the way; so would the menu's windows, which take the
+  // focus when they appear again. The focus is set aside instead, the windows
+  // appear without taking it, and it is given back once they are drawn, so
+  // that a popup open when the menu hides is open again.
+  ImGuiWindow* focusWhileHidden = nullptr;
+  // Set once the player drags the guide or the main window or opens a page:
+  // from then on the guide stays where it is.
+  bool userGuideSettled = false;
+};
+ContextState<MenuWindows> menuWindows;
 
-ImGuiWindowFlags appearingFlags() { return focusWhileHidden != nullptr ? ImGuiWindowFlags_NoFocusOnAppearing : 0; }
+ImGuiWindowFlags appearingFlags() {
+  return menuWindows->focusWhileHidden != nullptr ? ImGuiWindowFlags_NoFocusOnAppearing : 0;
+}
 
 void setFocusAside() {
   ImGuiContext& g = *GImGui;
   if (g.NavWindow == nullptr) return;
-  focusWhileHidden = g.NavWindow;
+  menuWindows->focusWhileHidden = g.NavWindow;
   g.NavWindow = nullptr;
   g.NavId = 0;
 }
 
 void giveFocusBack() {
-  ImGuiWindow* window = focusWhileHidden;
-  focusWhileHidden = nullptr;
-  // The overlay may have been set up anew meanwhile, without that window.
+  ImGuiWindow* window = menuWindows->focusWhileHidden;
+  menuWindows->focusWhileHidden = nullptr;
   if (window != nullptr && GImGui->Windows.contains(window)) ImGui::FocusWindow(window);
 }
-
-// Set once the player drags the guide or the main window or opens a page:
-// from then on the guide stays where it is.
-bool userGuideSettled = false;
 
 // The guide first shows beside the main window and in front of it, so that
 // the menu never covers it; it waits for the main window to have measured
@@ -93,8 +90,8 @@ bool placeUserGuide() {
   const ImGuiWindow* mainWindow = ImGui::FindWindowByName(mainWindowName);
   if (activeMenuItem != nullptr ||
       (g.MovingWindow != nullptr && (g.MovingWindow == guide || g.MovingWindow == mainWindow)))
-    userGuideSettled = true;
-  if (userGuideSettled) return true;
+    menuWindows->userGuideSettled = true;
+  if (menuWindows->userGuideSettled) return true;
   if (mainWindow == nullptr || !mainWindow->WasActive || mainWindow->ContentSize.x <= 0.0f) return guide != nullptr;
   ImGui::SetNextWindowPos(ImVec2(mainWindow->Pos.x + mainWindow->Size.x + userGuideGap, mainWindow->Pos.y));
   if (guide == nullptr) ImGui::SetNextWindowFocus();
@@ -105,7 +102,7 @@ void drawUserGuide() {
   if (!placeUserGuide()) return;
   if (ImGui::Begin(userGuideName, &showUserGuide, appearingFlags())) {
     keepWindowInsideDisplay();
-    ImGui::BulletText("Press %s to show/hide VellmarEd.", menuKeyText());
+    ImGui::BulletText("Press %s to show/hide VellmarEd.", MenuKey::currentName());
     for (const char* line : userGuideLines) ImGui::BulletText("%s", line);
   }
   ImGui::End();
@@ -139,42 +136,11 @@ float drawTitleLine() {
   return rightEdge;
 }
 
-// "Menu key: Insert" and "Change"; after "Change" the window thread takes
-// the next key pressed.
-void drawMenuKeyLine() {
-  ImGui::Text("Menu key: %s", menuKeyText());
-  ImGui::SameLine();
-  if (!isChoosingMenuKey()) {
-    if (ImGui::Button("Change")) beginMenuKeyChoice();
-    return;
-  }
-  ImGui::TextUnformatted("Press a key (Escape cancels)");
-  switch (menuKeyRefusal()) {
-    case MenuKeyRefusal::typingKey:
-      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be the menu key.");
-      break;
-    case MenuKeyRefusal::mouseButton:
-      ImGui::TextColored(refusalColour, "A mouse button cannot be the menu key.");
-      break;
-    case MenuKeyRefusal::none:
-      break;
-  }
-}
-
 void drawItemList(float buttonWidth) {
   for (_BaseInGameMenuItem* item : menuItems) {
     if (item->enabled() && item->displayMenuItem(ImVec2(buttonWidth, 0))) activeMenuItem = item;
   }
-  drawMenuKeyLine();
-}
-
-// The window thread sets the key the player chose; the settings keep it.
-void keepChosenMenuKey() {
-  int& stored = Settings::settingsType.GameModificationPreferences.MenuKey;
-  const int chosen = menuKey.load();
-  if (chosen == stored) return;
-  stored = chosen;
-  Settings::saveSettings();
+  MenuKey::drawLine();
 }
 
 void drawActivePage() {
@@ -183,15 +149,6 @@ void drawActivePage() {
     return;
   }
   if (!activeMenuItem->displayMenu()) activeMenuItem = nullptr;
-}
-
-// A frame with nothing to draw leaves the device alone. The renderer would
-// capture every device state in a state block, set its own states and
-// restore the captured ones, all to draw nothing: the picture and the
-// device's states come out the same without it.
-void renderDrawData(ImDrawData* drawData) {
-  if (drawData->CmdListsCount == 0 || !overlayFrameDrawable()) return;
-  renderOverlayDrawData(drawData);
 }
 
 void drawMainWindow() {
@@ -210,7 +167,7 @@ void drawMainWindow() {
       drawItemList(buttonWidth);
     } else {
       // A choice of the menu key lasts only while its line is shown.
-      endMenuKeyChoice();
+      MenuKey::endChoice();
       drawActivePage();
     }
   }
@@ -219,12 +176,15 @@ void drawMainWindow() {
 
 }  // namespace
 
-void __stdcall onFrameEnd(std::uint32_t) {
-  OverlayCallbackScope scope;
-  if (scope.nested() || !isImGuiInitialized.load()) return;
-  ImGuiIO& io = ImGui::GetIO();
+void runMenuItemFrames() {
+  for (_BaseInGameMenuItem* item : menuItems) {
+    if (item->enabled()) item->onFrame();
+  }
+}
 
-  keepChosenMenuKey();
+void drawMenu() {
+  ImGuiIO& io = ImGui::GetIO();
+  MenuKey::keepChosen();
   if (isMainWindowVisible.load()) {
     if (showUserGuide) drawUserGuide();
     drawMainWindow();
@@ -235,7 +195,4 @@ void __stdcall onFrameEnd(std::uint32_t) {
     io.MouseDrawCursor = false;
     setFocusAside();
   }
-
-  ImGui::Render();
-  renderDrawData(ImGui::GetDrawData());
 }

@@ -1,47 +1,85 @@
 #include "menu/preset_sharing.h"
 
+#include <utility>
+
 #include "imgui.h"
 #include "menu/clipboard.h"
 #include "menu/presets_panel.h"
+#include "overlay/overlay.h"
 
 namespace Extensions::InGameMenu::Sharing {
 namespace {
 
-const ImVec4 noteColour(1.0f, 0.0f, 0.0f, 1.0f);
+const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
 // The longest name the presets panel's name box takes.
 constexpr std::size_t maxTypedNameLength = 63;
+// How long the line says what a copy or a paste did.
+constexpr std::chrono::seconds doneShownFor(4);
 
 }  // namespace
 
-Action drawButtons(bool canCopy) {
+void refuse(Note& note, std::string text) {
+  note.text = std::move(text);
+  note.isRefusal = true;
+}
+
+void tellDone(Note& note, std::string text) {
+  note.text = std::move(text);
+  note.isRefusal = false;
+  note.shownUntil = std::chrono::steady_clock::now() + doneShownFor;
+}
+
+void drawNote(Note& note) {
+  if (!note.isRefusal && std::chrono::steady_clock::now() >= note.shownUntil) note.text.clear();
+  if (note.text.empty()) return;
+  if (note.isRefusal) ImGui::PushStyleColor(ImGuiCol_Text, refusalColour);
+  // The text may hold a name from the clipboard: shown as plain text.
+  ImGui::TextWrapped("%s", note.text.c_str());
+  if (note.isRefusal) ImGui::PopStyleColor();
+}
+
+Action drawButtons(const char* name, bool hasPreset) {
+  const bool storable = name == nullptr || Settings::isStorablePresetName(name);
   Action action = Action::none;
-  ImGui::BeginDisabled(!canCopy);
+  ImGui::BeginDisabled(name == nullptr || !hasPreset || !storable);
   if (ImGui::Button("Copy to clipboard")) action = Action::copy;
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (ImGui::Button("Paste from clipboard")) action = Action::paste;
+  if (!storable) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", "No copy: the settings file cannot hold this name, so a paste could not read it back.");
+    ImGui::PopStyleColor();
+  }
   return action;
 }
 
-void copyText(const std::string& text, std::string& note) {
-  if (!Clipboard::putText(text)) note = "The clipboard could not be opened: try again.";
+void copyText(const std::string& text, const std::string& name, Note& note) {
+  if (Clipboard::putText(overlayWindow(), text))
+    tellDone(note, "Copied \"" + name + "\".");
+  else
+    refuse(note, "The clipboard could not be opened: try again.");
 }
 
-bool pastedText(std::string& text, std::string& note) {
-  switch (Clipboard::takeText(text, maxPastedCharacters)) {
+bool pastedText(std::string& text, Note& note) {
+  switch (Clipboard::takeText(overlayWindow(), text, maxPastedCharacters)) {
     case Clipboard::ReadResult::text:
       return true;
     case Clipboard::ReadResult::noText:
-      note = "The clipboard holds no text.";
+      refuse(note, "The clipboard holds no text.");
       return false;
     case Clipboard::ReadResult::tooLong:
-      note = "The clipboard's text is far too long to be a preset.";
+      refuse(note, "The clipboard's text is far too long to be a preset.");
       return false;
     case Clipboard::ReadResult::unavailable:
-      note = "The clipboard could not be opened: try again.";
+      refuse(note, "The clipboard could not be opened: try again.");
       return false;
   }
   return false;
+}
+
+void tellPasted(Note& note, const std::string& name, const std::string& whereItWent) {
+  tellDone(note, "Pasted \"" + name + "\": " + whereItWent);
 }
 
 Answer drawQuestion(const std::string& name, NameConflict conflict) {
@@ -57,13 +95,6 @@ Answer drawQuestion(const std::string& name, NameConflict conflict) {
     answer = Answer::cancel;
   }
   return answer;
-}
-
-void drawNote(const std::string& note) {
-  if (note.empty()) return;
-  ImGui::PushStyleColor(ImGuiCol_Text, noteColour);
-  ImGui::TextWrapped("%s", note.c_str());
-  ImGui::PopStyleColor();
 }
 
 std::string freeName(const std::string& name, const std::function<bool(const std::string&)>& taken) {

@@ -4,9 +4,12 @@
 // hand. A paste is read with the settings reader and its limits: text that is
 // not one preset of the page's kind is refused with its reason in red and
 // changes nothing; a name that is already stored asks what to do; what is
-// stored is saved as after any other store.
+// stored is saved as after any other store. A copy or a paste that worked
+// says so for a few seconds; a preset whose name the file cannot hold is not
+// offered for copying, since its paste would refuse it.
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -31,19 +34,33 @@ namespace Sharing {
 // Pasted text longer than this is no preset (the largest is about 1,300).
 constexpr std::size_t maxPastedCharacters = 64 * 1024;
 
+// The line under the buttons: why the last copy or paste failed, in red,
+// until the next one; or what it did, in the page's text colour, for a few
+// seconds.
+struct Note {
+  std::string text;
+  bool isRefusal = false;
+  std::chrono::steady_clock::time_point shownUntil;
+};
+void refuse(Note& note, std::string text);
+void tellDone(Note& note, std::string text);
+void drawNote(Note& note);
+
 enum class Action { none, copy, paste };
-// The two buttons; "Copy to clipboard" is disabled without something to copy.
-Action drawButtons(bool canCopy);
-// Puts text on the clipboard; the note tells when that failed.
-void copyText(const std::string& text, std::string& note);
+// The two buttons. "Copy to clipboard" is disabled without something to
+// copy, and for a preset whose name the settings file cannot hold, with that
+// reason beside it.
+Action drawButtons(const char* name, bool hasPreset);
+// Puts the text of the preset `name` on the clipboard and tells how that went.
+void copyText(const std::string& text, const std::string& name, Note& note);
 // The clipboard's text, or false with the note saying why there is none.
-bool pastedText(std::string& text, std::string& note);
+bool pastedText(std::string& text, Note& note);
+// "Pasted "Drift": " followed by where it went.
+void tellPasted(Note& note, const std::string& name, const std::string& whereItWent);
 
 enum class Answer { none, replace, keepBoth, cancel };
 // The question about a paste under the stored name `name`.
 Answer drawQuestion(const std::string& name, NameConflict conflict);
-// The note in red, when there is one.
-void drawNote(const std::string& note);
 
 // A name for a copy of the preset `name` that is not `taken`, made of the
 // characters the presets panel accepts and as long as it accepts ("Grip_2").
@@ -54,8 +71,9 @@ std::string freeName(const std::string& name, const std::function<bool(const std
 template <class Preset>
 class PresetSharing {
  public:
-  // Called after a paste was stored in the map and the settings were saved.
-  using StoredCallback = std::function<void(const std::string& name, Preset& stored)>;
+  // Called after a paste was stored in the map and the settings were saved;
+  // returns where the preset went, as the player is told ("applied").
+  using StoredCallback = std::function<std::string(const std::string& name, Preset& stored)>;
 
   // `kind` names the page's presets in a refusal ("car preset").
   PresetSharing(const char* kind, NameConflict conflict) : kind(kind), conflict(conflict) {}
@@ -64,11 +82,10 @@ class PresetSharing {
   // "Copy" copies `preset` under `name`; either null disables it.
   void draw(std::map<std::string, Preset>& presets, const char* name, const Preset* preset,
             const StoredCallback& stored) {
-    switch (Sharing::drawButtons(name != nullptr && preset != nullptr)) {
+    switch (Sharing::drawButtons(name, preset != nullptr)) {
       case Sharing::Action::copy:
         pending.reset();
-        note.clear();
-        Sharing::copyText(Settings::writePresetElement(std::string(name), *preset, "\r\n"), note);
+        Sharing::copyText(Settings::writePresetElement(std::string(name), *preset, "\r\n"), name, note);
         break;
       case Sharing::Action::paste:
         paste(presets, stored);
@@ -76,6 +93,8 @@ class PresetSharing {
       case Sharing::Action::none:
         break;
     }
+    // A question about a preset deleted meanwhile has nothing left to replace.
+    if (pending && presets.count(pending->first) == 0) pending.reset();
     if (pending) answer(presets, stored);
     Sharing::drawNote(note);
   }
@@ -83,7 +102,7 @@ class PresetSharing {
  private:
   void paste(std::map<std::string, Preset>& presets, const StoredCallback& stored) {
     pending.reset();
-    note.clear();
+    note = Sharing::Note{};
     std::string text;
     if (!Sharing::pastedText(text, note)) return;
     std::string name;
@@ -91,7 +110,7 @@ class PresetSharing {
     try {
       Settings::readPresetElement(text, name, preset);
     } catch (const std::exception& error) {
-      note = std::string("The clipboard holds no ") + kind + ": " + error.what();
+      Sharing::refuse(note, std::string("The clipboard holds no ") + kind + ": " + error.what());
       return;
     }
     if (presets.count(name) != 0) {
@@ -123,17 +142,17 @@ class PresetSharing {
   }
 
   // Replacing assigns in place, so pointers into the map stay valid.
-  static void store(std::map<std::string, Preset>& presets, const std::string& name, const Preset& preset,
-                    const StoredCallback& stored) {
+  void store(std::map<std::string, Preset>& presets, const std::string& name, const Preset& preset,
+             const StoredCallback& stored) {
     auto entry = presets.insert_or_assign(name, preset).first;
     Settings::saveSettings();
-    if (stored) stored(entry->first, entry->second);
+    Sharing::tellPasted(note, entry->first, stored ? stored(entry->first, entry->second) : std::string("stored"));
   }
 
   const char* kind;
   NameConflict conflict;
   std::optional<std::pair<std::string, Preset>> pending;  // a paste under a stored name
-  std::string note;                                       // why the last copy or paste failed
+  Sharing::Note note;
 };
 
 }  // namespace Extensions::InGameMenu

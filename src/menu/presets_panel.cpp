@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imgui_internal.h"
+#include "overlay/context_state.h"
 
 namespace Extensions::InGameMenu {
 namespace {
@@ -14,8 +15,10 @@ const ImVec4 noPresetsColour(1.0f, 0.0f, 0.0f, 1.0f);
 
 // Shared by every panel: only one page is shown at a time. Text typed and
 // abandoned stays here until the next "Save".
-char presetNameBuffer[64] = {};
-char updateLabel[128] = {};
+struct TypedName {
+  char text[64] = {};
+};
+ContextState<TypedName> typedName;
 
 int filterPresetNameCharacter(ImGuiInputTextCallbackData* data) {
   return isPresetNameCharacter(data->EventChar) ? 0 : 1;  // nonzero drops the character
@@ -127,6 +130,11 @@ void PresetsPanel::draw() {
   ImGui::Separator();
 }
 
+void PresetsPanel::choose(void* preset, const char* name) {
+  selectedPreset = preset;
+  selectedPresetName = name;
+}
+
 // The name box and "Save". An empty name cannot be stored (it would be an
 // element name in the settings file), so "Save" then does nothing and the
 // popup stays open for a name.
@@ -134,6 +142,7 @@ void PresetsPanel::drawCreatePopup() {
   if (!ImGui::BeginPopup(createPopupId, ImGuiWindowFlags_AlwaysAutoResize)) return;
   ImGui::TextUnformatted("Preset name: ");
   ImGui::SameLine();
+  char (&presetNameBuffer)[64] = typedName->text;
   ImGui::InputText("##PresetName", presetNameBuffer, sizeof presetNameBuffer, ImGuiInputTextFlags_CallbackCharFilter,
                    filterPresetNameCharacter);
   ImGui::SameLine();
@@ -154,6 +163,7 @@ void PresetsPanel::drawCreatePopup() {
 void PresetsPanel::drawUpdateButton() {
   if (!hasActivePreset || *activePresetSlot == nullptr || *activePresetNameSlot == nullptr) return;
   verticalSeparator();
+  char updateLabel[128];
   std::snprintf(updateLabel, sizeof updateLabel, "Update '%s'", *activePresetNameSlot);
   if (plainTextButton("##UpdatePreset", updateLabel) && updatePreset()) Settings::saveSettings();
 }

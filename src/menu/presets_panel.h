@@ -32,6 +32,9 @@ class PresetsPanel {
   // Draws the block at the cursor of the current window and handles its
   // buttons; once per frame from the owner's page.
   void draw();
+  // Makes `preset`, stored under `name` in the owner's map, the chooser's
+  // selection, as a click in its list would.
+  void choose(void* preset, const char* name);
 
  private:
   void drawCreatePopup();

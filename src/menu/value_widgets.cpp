@@ -3,22 +3,50 @@
 #include <cstring>
 
 #include "imgui_internal.h"
+#include "overlay/context_state.h"
 
 namespace Extensions::InGameMenu {
 namespace {
 
 constexpr int maxComponents = 4;
 
-// The one widget being typed into (only one takes the keyboard at a time):
-// its ID, what its text says so far, and the frame that last drew it. An edit
-// whose widget was not drawn in the frame before (its page was left) is
-// dropped and writes nothing.
+// A widget being typed into: its ID, what its text says so far, and the
+// frame that last drew it. An edit whose widget was not drawn in the frame
+// before (its page was left) is dropped and writes nothing.
 struct TypedEdit {
   ImGuiID widget = 0;
   float typed[maxComponents] = {};
   int frame = -1;
 };
-TypedEdit typedEdit;
+
+// Only one widget takes the keyboard at a time, but the typing of one ends in
+// the frame that another is taken (Ctrl+click or Shift+Tab onto a widget drawn
+// above it), and the upper widget starts its typing before the lower one
+// sees its own end: each widget keeps its own edit until then.
+struct TypedEdits {
+  TypedEdit edits[4];
+
+  TypedEdit* find(ImGuiID widget) {
+    for (TypedEdit& edit : edits)
+      if (edit.widget == widget) return &edit;
+    return nullptr;
+  }
+  // A free edit for `widget`, or the one drawn longest ago.
+  TypedEdit& take(ImGuiID widget) {
+    TypedEdit* oldest = &edits[0];
+    for (TypedEdit& edit : edits) {
+      if (edit.widget == 0) {
+        oldest = &edit;
+        break;
+      }
+      if (edit.frame < oldest->frame) oldest = &edit;
+    }
+    *oldest = TypedEdit{};
+    oldest->widget = widget;
+    return *oldest;
+  }
+};
+ContextState<TypedEdits> typedEdits;
 
 // Whether the item just drawn is a slider or drag the player types into
 // (Ctrl+click turns it into a text box until Enter, Escape or a click away).
@@ -36,22 +64,24 @@ template <typename Widget, typename Hold>
 bool editHeld(const char* id, float* value, int count, Widget&& widget, Hold&& hold) {
   const ImGuiID widgetId = ImGui::GetID(id);
   const int frame = ImGui::GetFrameCount();
-  const bool wasTyping = typedEdit.widget == widgetId && typedEdit.frame == frame - 1;
+  TypedEdits& edits = typedEdits.get();
+  TypedEdit* edit = edits.find(widgetId);
+  const bool wasTyping = edit != nullptr && edit->frame == frame - 1;
   float before[maxComponents];
   std::memcpy(before, value, sizeof(float) * count);
   float edited[maxComponents];
-  std::memcpy(edited, wasTyping ? typedEdit.typed : value, sizeof(float) * count);
+  std::memcpy(edited, wasTyping ? edit->typed : value, sizeof(float) * count);
 
   const bool changed = widget(edited);
   hold(edited, before);
 
   if (typingIntoLastItem()) {
-    typedEdit.widget = widgetId;
-    std::memcpy(typedEdit.typed, edited, sizeof(float) * count);
-    typedEdit.frame = frame;
+    if (!wasTyping) edit = &edits.take(widgetId);
+    std::memcpy(edit->typed, edited, sizeof(float) * count);
+    edit->frame = frame;
     return false;
   }
-  if (wasTyping) typedEdit = TypedEdit{};
+  if (edit != nullptr) *edit = TypedEdit{};
   const bool cancelled = wasTyping && ImGui::IsKeyPressedMap(ImGuiKey_Escape);
   if (cancelled || !(changed || wasTyping)) return false;
   if (std::memcmp(edited, value, sizeof(float) * count) == 0) return false;

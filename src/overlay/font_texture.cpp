@@ -9,8 +9,6 @@
 
 namespace {
 
-IDirect3DTexture9* fontTexture = nullptr;
-
 // A pixel of the texture (D3DFMT_A8L8): full luminance, the coverage as alpha.
 constexpr std::uint16_t texel(unsigned char coverage) { return std::uint16_t(coverage << 8 | 0xFF); }
 
@@ -29,29 +27,29 @@ bool fill(IDirect3DTexture9* texture, const unsigned char* pixels, int width, in
 
 }  // namespace
 
-bool createFontTexture(IDirect3DDevice9* device) {
-  if (fontTexture) return true;
+bool FontTexture::make() {
+  if (texture_) return true;
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
-  if (!pixels || !device) return false;
+  if (!pixels || !device_) return false;
   IDirect3DTexture9* texture = nullptr;
-  if (FAILED(device->CreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_A8L8, D3DPOOL_MANAGED, &texture, nullptr)))
+  if (FAILED(device_->CreateTexture(UINT(width), UINT(height), 1, 0, D3DFMT_A8L8, D3DPOOL_MANAGED, &texture, nullptr)))
     return false;
   if (!fill(texture, pixels, width, height)) {
     texture->Release();
     return false;
   }
-  fontTexture = texture;
+  texture_ = texture;
   atlas.SetTexID(static_cast<ImTextureID>(texture));
   atlas.ClearTexData();
   return true;
 }
 
-void releaseFontTexture() {
-  if (!fontTexture) return;
-  fontTexture->Release();
-  fontTexture = nullptr;
+void FontTexture::release() {
+  if (!texture_) return;
+  texture_->Release();
+  texture_ = nullptr;
   if (ImGui::GetCurrentContext()) ImGui::GetIO().Fonts->SetTexID(nullptr);
 }

@@ -1,17 +1,20 @@
-// The overlay's life: the widget-library context, its Win32 and Direct3D 9
-// back ends, the fonts and the style, set up on the first frame; the frame
-// begin with the text scaled to the window; device resets; shutdown.
+// The overlay's life and its frame: the widget-library context, its Win32
+// and Direct3D 9 back ends, the platform input layer, the fonts and the style,
+// set up on the first frame and torn down when the device goes; every frame
+// begun, handed to the pages and rendered; device resets.
 //
 // Everything runs on the render thread. The window thread (messages for the
 // back end, a shutdown on WM_QUIT) and the input filters (capture flags) reach
 // the overlay only through calls that never wait for a callback.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <windows.h>
 
 struct IDirect3DDevice9;
+struct ImGuiIO;
 
 // Font atlas indexes.
 enum OverlayFont : int {
@@ -22,53 +25,55 @@ enum OverlayFont : int {
   hudLargeFont = 4,      // numeric display face 100 px
 };
 
-// Direct3D 9 extensions 0, 2 and 3.
+// What the overlay draws, handed over once by start-up; the overlay calls
+// each inside its frame.
+struct OverlayPages {
+  // Sets the text scales of the fonts the pages draw beside the menu's own,
+  // for a display of that size; at set-up, before the atlas is baked.
+  void (*scaleFonts)(float displayWidth, float displayHeight);
+  // After the widget frame has begun: the items' own work of every frame
+  // (the HUD's gauges, the camera's views).
+  void (*onFrame)();
+  // Before the frame is rendered: the menu's windows.
+  void (*draw)();
+};
+
+// The window the overlay draws over and the pages; before the device
+// extensions are registered.
+void prepareOverlay(HWND window, const OverlayPages& pages);
+// The window the overlay draws over (its clipboard owner, its joystick's).
+HWND overlayWindow();
+
+// Direct3D 9 extensions 0 to 3.
 void __stdcall onFrameBegin(IDirect3DDevice9* device);
+void __stdcall onFrameEnd(std::uint32_t unused);
 void __stdcall onBeforeReset(std::uint32_t unused1, std::uint32_t unused2);
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t unused);
 
-// False when the frame being built lost the back end's device objects to a
-// reset from inside a callback; that frame's draw data must not be rendered.
-bool overlayFrameDrawable();
+// The overlay's state as the other threads see it: set up (the start-up
+// thread waits for it, the window procedure and the filters poll it) and its
+// context's input record.
+extern std::atomic<bool> isImGuiInitialized;
+extern std::atomic<ImGuiIO*> imguiIO;
+// The main window and the user guide are drawn; the menu key flips it.
+extern std::atomic<bool> isMainWindowVisible;
 
 // Tears the overlay down: at once between callbacks on the render thread,
 // otherwise (another thread, or inside a callback) as soon as the render
 // thread's running callback has ended. The overlay takes no input from then on.
 void shutdownOverlay();
-// Sets the overlay's style on the current context.
-void applyOverlayStyle();
-// The menu fonts' scale for a client width: width / 1920, at least 0.6.
-float fontScaleForWidth(LONG clientWidth);
-// The HUD's scale for a client size: it is drawn for 1280 x 720 and scaled
-// by whichever side is the shorter for that shape, at least 0.6.
-float hudScaleForClient(LONG clientWidth, LONG clientHeight);
-// The HUD fonts' text scale for a HUD scale.
-constexpr float hudFontScaleFor(float hudScale) { return 0.8f * hudScale; }
-
 // The overlay is set up and no shutdown is pending: it takes window input.
 bool overlayTakesInput();
-// What the widget library wanted of the input in the last frame; all false
-// while the overlay is not set up or is being shut down. Any thread; never
-// waits for an overlay callback.
-struct OverlayCapture {
-  bool keyboard;
-  bool textInput;
-  bool mouse;
-};
-OverlayCapture overlayCapture();
-// Publishes the current context's capture flags; the frame begin calls it
-// right after the widget library's new frame.
-void publishOverlayCapture();
-// Queues a window message for the back end's handler (mouse, keys,
-// characters); any thread, never waits for an overlay callback.
-void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The menu was hidden or shown: the widgets let go of every key and button
-// they hold, and the window's capture taken for them is given back. On the
-// window's thread; never waits for an overlay callback.
-void releaseOverlayInput(HWND window);
-// Hands the queued messages to the back end; on the render thread, before the
-// widget library's new frame.
-void deliverQueuedMessages();
+
+// Sets the overlay's style on the current context.
+void applyOverlayStyle();
+
+// The menu's text is laid out for a display this wide and scaled with it, to
+// no less than the smallest scale.
+constexpr float menuDesignWidth = 1920.0f;
+constexpr float smallestTextScale = 0.6f;
+// The menu fonts' text scale for a client width.
+float menuTextScale(float clientWidth);
 
 // Marks an overlay callback on the render thread for its duration. A callback
 // entered while another runs on the same thread (a message pumped by a modal

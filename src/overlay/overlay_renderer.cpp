@@ -23,12 +23,6 @@ constexpr DWORD overlayVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr int spareVertices = 5000;
 constexpr int spareIndices = 10000;
 
-IDirect3DDevice9* overlayDevice = nullptr;
-IDirect3DVertexBuffer9* vertexBuffer = nullptr;
-IDirect3DIndexBuffer9* indexBuffer = nullptr;
-int vertexCapacity = 0;
-int indexCapacity = 0;
-
 // What a buffer holds: the widget library's vertices or indices of the frame
 // that last filled it, list after list. The two are kept apart, so that a
 // frame whose widgets only moved (a slider following a value the game
@@ -80,41 +74,52 @@ struct HeldElements {
     return true;
   }
 };
-HeldElements<ImDrawVert> heldVertices;
-HeldElements<ImDrawIdx> heldIndices;
+}  // namespace
+
+// The buffers, with what each holds.
+struct OverlayRenderer::Buffers {
+  IDirect3DVertexBuffer9* vertexBuffer = nullptr;
+  IDirect3DIndexBuffer9* indexBuffer = nullptr;
+  int vertexCapacity = 0;
+  int indexCapacity = 0;
+  HeldElements<ImDrawVert> heldVertices;
+  HeldElements<ImDrawIdx> heldIndices;
+};
+
+namespace {
 
 OverlayDrawCounts counts = {};
 
-void releaseBuffers() {
-  if (vertexBuffer) vertexBuffer->Release();
-  if (indexBuffer) indexBuffer->Release();
-  vertexBuffer = nullptr;
-  indexBuffer = nullptr;
-  vertexCapacity = indexCapacity = 0;
-  heldVertices.filled = heldIndices.filled = false;
+void releaseBuffers(OverlayRenderer::Buffers& b) {
+  if (b.vertexBuffer) b.vertexBuffer->Release();
+  if (b.indexBuffer) b.indexBuffer->Release();
+  b.vertexBuffer = nullptr;
+  b.indexBuffer = nullptr;
+  b.vertexCapacity = b.indexCapacity = 0;
+  b.heldVertices.filled = b.heldIndices.filled = false;
 }
 
 // Buffers with room for the frame; a new buffer holds nothing yet.
-bool makeRoom(const ImDrawData& drawData) {
-  if (!vertexBuffer || vertexCapacity < drawData.TotalVtxCount) {
-    if (vertexBuffer) vertexBuffer->Release();
-    vertexBuffer = nullptr;
-    heldVertices.filled = false;
-    vertexCapacity = drawData.TotalVtxCount + spareVertices;
-    if (FAILED(overlayDevice->CreateVertexBuffer(vertexCapacity * sizeof(OverlayVertex),
+bool makeRoom(IDirect3DDevice9* device, OverlayRenderer::Buffers& b, const ImDrawData& drawData) {
+  if (!b.vertexBuffer || b.vertexCapacity < drawData.TotalVtxCount) {
+    if (b.vertexBuffer) b.vertexBuffer->Release();
+    b.vertexBuffer = nullptr;
+    b.heldVertices.filled = false;
+    b.vertexCapacity = drawData.TotalVtxCount + spareVertices;
+    if (FAILED(device->CreateVertexBuffer(b.vertexCapacity * sizeof(OverlayVertex),
                                                  D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, overlayVertexFormat,
-                                                 D3DPOOL_DEFAULT, &vertexBuffer, nullptr)))
+                                                 D3DPOOL_DEFAULT, &b.vertexBuffer, nullptr)))
       return false;
   }
-  if (!indexBuffer || indexCapacity < drawData.TotalIdxCount) {
-    if (indexBuffer) indexBuffer->Release();
-    indexBuffer = nullptr;
-    heldIndices.filled = false;
-    indexCapacity = drawData.TotalIdxCount + spareIndices;
-    if (FAILED(overlayDevice->CreateIndexBuffer(indexCapacity * sizeof(ImDrawIdx),
+  if (!b.indexBuffer || b.indexCapacity < drawData.TotalIdxCount) {
+    if (b.indexBuffer) b.indexBuffer->Release();
+    b.indexBuffer = nullptr;
+    b.heldIndices.filled = false;
+    b.indexCapacity = drawData.TotalIdxCount + spareIndices;
+    if (FAILED(device->CreateIndexBuffer(b.indexCapacity * sizeof(ImDrawIdx),
                                                 D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
                                                 sizeof(ImDrawIdx) == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
-                                                D3DPOOL_DEFAULT, &indexBuffer, nullptr)))
+                                                D3DPOOL_DEFAULT, &b.indexBuffer, nullptr)))
       return false;
   }
   return true;
@@ -126,20 +131,22 @@ D3DCOLOR deviceColour(ImU32 colour) {
 }
 
 // The vertices converted to the device's vertex; the indices as they are.
-bool fillVertexBuffer(const ImDrawData& drawData, bool& locked) {
+bool fillVertexBuffer(OverlayRenderer::Buffers& b, const ImDrawData& drawData, bool& locked) {
   const int total = drawData.TotalVtxCount;
-  return heldVertices.fill(vertexBuffer, drawData, &ImDrawList::VtxBuffer, total, UINT(total * sizeof(OverlayVertex)),
-                           locked, [](void* to) {
+  const ImVector<ImDrawVert>& held = b.heldVertices.copy;
+  return b.heldVertices.fill(b.vertexBuffer, drawData, &ImDrawList::VtxBuffer, total,
+                             UINT(total * sizeof(OverlayVertex)), locked, [&held](void* to) {
                              auto* out = static_cast<OverlayVertex*>(to);
-                             for (const ImDrawVert& v : heldVertices.copy)
+                             for (const ImDrawVert& v : held)
                                *out++ = {{v.pos.x, v.pos.y, 0.0f}, deviceColour(v.col), {v.uv.x, v.uv.y}};
                            });
 }
 
-bool fillIndexBuffer(const ImDrawData& drawData, bool& locked) {
+bool fillIndexBuffer(OverlayRenderer::Buffers& b, const ImDrawData& drawData, bool& locked) {
   const int total = drawData.TotalIdxCount;
-  return heldIndices.fill(indexBuffer, drawData, &ImDrawList::IdxBuffer, total, UINT(total * sizeof(ImDrawIdx)), locked,
-                          [](void* to) { std::memcpy(to, heldIndices.copy.Data, heldIndices.copy.size_in_bytes()); });
+  const ImVector<ImDrawIdx>& held = b.heldIndices.copy;
+  return b.heldIndices.fill(b.indexBuffer, drawData, &ImDrawList::IdxBuffer, total, UINT(total * sizeof(ImDrawIdx)),
+                            locked, [&held](void* to) { std::memcpy(to, held.Data, held.size_in_bytes()); });
 }
 
 // [SECTION] Device states
@@ -149,8 +156,7 @@ bool fillIndexBuffer(const ImDrawData& drawData, bool& locked) {
 // scissor on; the texture modulated by the vertex colour; an orthographic
 // projection of the display onto the viewport, offset by half a pixel so
 // that texels fall on pixel centres.
-void setOverlayStates(const ImDrawData& drawData) {
-  IDirect3DDevice9* device = overlayDevice;
+void setOverlayStates(IDirect3DDevice9* device, const ImDrawData& drawData) {
   D3DVIEWPORT9 viewport = {0, 0, DWORD(drawData.DisplaySize.x), DWORD(drawData.DisplaySize.y), 0.0f, 1.0f};
   device->SetViewport(&viewport);
   device->SetPixelShader(nullptr);
@@ -208,10 +214,10 @@ void setOverlayStates(const ImDrawData& drawData) {
 }
 
 // The buffers and the vertex format the draw calls read.
-void setOverlayBuffers() {
-  overlayDevice->SetStreamSource(0, vertexBuffer, 0, sizeof(OverlayVertex));
-  overlayDevice->SetIndices(indexBuffer);
-  overlayDevice->SetFVF(overlayVertexFormat);
+void setOverlayBuffers(IDirect3DDevice9* device, const OverlayRenderer::Buffers& b) {
+  device->SetStreamSource(0, b.vertexBuffer, 0, sizeof(OverlayVertex));
+  device->SetIndices(b.indexBuffer);
+  device->SetFVF(overlayVertexFormat);
 }
 
 // The device's values of every state the overlay sets, and only those: a
@@ -224,32 +230,34 @@ void setOverlayBuffers() {
 // that it holds no reference to the game's resources past it.
 class SavedDeviceStates {
  public:
-  bool save(const ImDrawData& drawData) {
-    if (FAILED(overlayDevice->BeginStateBlock())) return false;
-    setOverlayStates(drawData);
-    setOverlayBuffers();
-    overlayDevice->SetTexture(0, nullptr);
+  explicit SavedDeviceStates(IDirect3DDevice9* device) : device_(device) {}
+  bool save(const OverlayRenderer::Buffers& buffers, const ImDrawData& drawData) {
+    if (FAILED(device_->BeginStateBlock())) return false;
+    setOverlayStates(device_, drawData);
+    setOverlayBuffers(device_, buffers);
+    device_->SetTexture(0, nullptr);
     const RECT anyScissor = {0, 0, 1, 1};
-    overlayDevice->SetScissorRect(&anyScissor);
-    if (FAILED(overlayDevice->EndStateBlock(&block_)) || !block_) return false;
+    device_->SetScissorRect(&anyScissor);
+    if (FAILED(device_->EndStateBlock(&block_)) || !block_) return false;
     if (FAILED(block_->Capture())) return false;
-    overlayDevice->GetTransform(D3DTS_WORLD, &world_);
-    overlayDevice->GetTransform(D3DTS_VIEW, &view_);
-    overlayDevice->GetTransform(D3DTS_PROJECTION, &projection_);
+    device_->GetTransform(D3DTS_WORLD, &world_);
+    device_->GetTransform(D3DTS_VIEW, &view_);
+    device_->GetTransform(D3DTS_PROJECTION, &projection_);
     saved_ = true;
     return true;
   }
   ~SavedDeviceStates() {
     if (saved_) {
-      overlayDevice->SetTransform(D3DTS_WORLD, &world_);
-      overlayDevice->SetTransform(D3DTS_VIEW, &view_);
-      overlayDevice->SetTransform(D3DTS_PROJECTION, &projection_);
+      device_->SetTransform(D3DTS_WORLD, &world_);
+      device_->SetTransform(D3DTS_VIEW, &view_);
+      device_->SetTransform(D3DTS_PROJECTION, &projection_);
       block_->Apply();
     }
     if (block_) block_->Release();
   }
 
  private:
+  IDirect3DDevice9* device_;
   IDirect3DStateBlock9* block_ = nullptr;
   D3DMATRIX world_ = {}, view_ = {}, projection_ = {};
   bool saved_ = false;
@@ -258,16 +266,15 @@ class SavedDeviceStates {
 // [SECTION] Draw calls
 // ---------------------------------------------------------------------------
 
-void drawCommands(const ImDrawData& drawData) {
-  IDirect3DDevice9* device = overlayDevice;
-  setOverlayBuffers();
+void drawCommands(IDirect3DDevice9* device, const OverlayRenderer::Buffers& buffers, const ImDrawData& drawData) {
+  setOverlayBuffers(device, buffers);
   int listFirstVertex = 0, listFirstIndex = 0;
   const ImVec2 origin = drawData.DisplayPos;
   for (int n = 0; n < drawData.CmdListsCount; ++n) {
     const ImDrawList* list = drawData.CmdLists[n];
     for (const ImDrawCmd& command : list->CmdBuffer) {
       if (command.UserCallback == ImDrawCallback_ResetRenderState) {
-        setOverlayStates(drawData);
+        setOverlayStates(device, drawData);
         continue;
       }
       if (command.UserCallback) {
@@ -294,33 +301,29 @@ void drawCommands(const ImDrawData& drawData) {
 // [SECTION] Life cycle
 // ---------------------------------------------------------------------------
 
-void initOverlayRenderer(IDirect3DDevice9* device) {
-  shutdownOverlayRenderer();
-  overlayDevice = device;
-  overlayDevice->AddRef();
+OverlayRenderer::OverlayRenderer(IDirect3DDevice9* device) : device_(device), buffers_(new Buffers) {
+  device_->AddRef();
 }
 
-void shutdownOverlayRenderer() {
-  releaseBuffers();
-  heldVertices.copy.clear();
-  heldIndices.copy.clear();
-  if (overlayDevice) overlayDevice->Release();
-  overlayDevice = nullptr;
+OverlayRenderer::~OverlayRenderer() {
+  releaseBuffers(*buffers_);
+  delete buffers_;
+  device_->Release();
 }
 
-void invalidateOverlayBuffers() { releaseBuffers(); }
+void OverlayRenderer::invalidate() { releaseBuffers(*buffers_); }
 
 // The states are set before the buffers are filled, so that setting them
 // overlaps the wait of the lock for the device's command thread.
-void renderOverlayDrawData(const ImDrawData* drawData) {
-  if (!overlayDevice || drawData->DisplaySize.x <= 0.0f || drawData->DisplaySize.y <= 0.0f) return;
-  if (!makeRoom(*drawData)) return;
-  SavedDeviceStates saved;
-  if (!saved.save(*drawData)) return;
-  setOverlayStates(*drawData);
+void OverlayRenderer::render(const ImDrawData& drawData) {
+  if (drawData.DisplaySize.x <= 0.0f || drawData.DisplaySize.y <= 0.0f) return;
+  if (!makeRoom(device_, *buffers_, drawData)) return;
+  SavedDeviceStates saved(device_);
+  if (!saved.save(*buffers_, drawData)) return;
+  setOverlayStates(device_, drawData);
   bool locked = false;
-  if (!fillVertexBuffer(*drawData, locked) || !fillIndexBuffer(*drawData, locked)) return;
-  drawCommands(*drawData);
+  if (!fillVertexBuffer(*buffers_, drawData, locked) || !fillIndexBuffer(*buffers_, drawData, locked)) return;
+  drawCommands(device_, *buffers_, drawData);
   ++counts.frames;
   if (!locked) ++counts.fromFilledBuffers;
 }

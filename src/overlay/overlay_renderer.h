@@ -8,10 +8,11 @@
 // not wait, and one whose widgets only moved locks the vertex buffer alone.
 // The font texture is the overlay's own (font_texture.h).
 //
-// Life cycle, on the render thread: initOverlayRenderer() once the back ends
-// are set up, renderOverlayDrawData() per frame between the game's BeginScene
-// and EndScene, invalidateOverlayBuffers() before a reset (the buffers live in
-// the default pool), shutdownOverlayRenderer() when the overlay is torn down.
+// One renderer belongs to one overlay, on the render thread: made once the
+// back ends are set up, render() per frame between the game's BeginScene and
+// EndScene, invalidate() before a reset (the buffers live in the default
+// pool), destroyed when the overlay is torn down. It holds a reference to
+// the device for its life.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,24 @@
 struct IDirect3DDevice9;
 struct ImDrawData;
 
-void initOverlayRenderer(IDirect3DDevice9* device);
-void shutdownOverlayRenderer();
-// Releases the buffers; the next frame makes and fills them anew.
-void invalidateOverlayBuffers();
-// Draws `drawData`, restoring every device state it changes.
-void renderOverlayDrawData(const ImDrawData* drawData);
+class OverlayRenderer {
+ public:
+  explicit OverlayRenderer(IDirect3DDevice9* device);
+  ~OverlayRenderer();
+  OverlayRenderer(const OverlayRenderer&) = delete;
+  OverlayRenderer& operator=(const OverlayRenderer&) = delete;
+
+  // Releases the buffers; the next frame makes and fills them anew.
+  void invalidate();
+  // Draws `drawData`, restoring every device state it changes.
+  void render(const ImDrawData& drawData);
+
+  struct Buffers;
+
+ private:
+  IDirect3DDevice9* device_;
+  Buffers* buffers_;
+};
 
 // The frames drawn since the process started, and how many of them were drawn
 // from buffers that an earlier frame had filled.

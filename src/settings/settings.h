@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "imgui.h"
@@ -67,6 +68,11 @@ struct GameModificationsPreferences {
   // The virtual key that shows and hides the menu; stored by its name, and
   // only when it is not Insert.
   int MenuKey = defaultMenuKey;
+  // The text of a menu key element that names no key this build can take
+  // (a typing slip, a key of a later version). MenuKey is then Insert, and
+  // while it stays Insert a save writes the element back with this text, so
+  // the player's file keeps what it said. Cleared when a key is chosen.
+  std::optional<std::string> UnknownMenuKey;
 };
 
 // The game's per-camera attributes, each a pair of values.

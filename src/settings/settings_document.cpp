@@ -67,12 +67,6 @@ struct ValueText {
         std::to_chars(value.text, value.text + sizeof(value.text), number, format...).ptr - value.text);
     return value;
   }
-  static ValueText ofText(const char* name) {
-    ValueText value;
-    value.size = std::min(std::strlen(name), sizeof(value.text));
-    std::memcpy(value.text, name, value.size);
-    return value;
-  }
   std::string string() const { return std::string(text, size); }
 };
 
@@ -181,20 +175,28 @@ void parseValue(const char* name, const std::string& text, ImVec4& colour) {
   colour = ImGui::ColorConvertU32ToFloat4(static_cast<ImU32>(parsed));
 }
 
-// The menu key, by the name menuKeyName gives it.
-struct KeyName {
-  int virtualKey;
+// The menu key element's text: a key's name as menuKeyName gives it when
+// written; as the file holds it when read, whatever it says, since a name
+// this build does not know is no error (the preferences record decides what
+// it means).
+struct MenuKeyText {
+  std::string text;
 };
 
-ValueText formatValue(KeyName key) {
-  const char* name = menuKeyName(key.virtualKey);
-  return ValueText::ofText(name != nullptr ? name : menuKeyName(defaultMenuKey));
-}
+void parseValue(const char*, const std::string& text, MenuKeyText& key) { key.text = text; }
 
-void parseValue(const char* name, const std::string& text, KeyName& key) {
-  key.virtualKey = menuKeyFromName(text);
-  if (key.virtualKey == 0)
-    throwBadValue(name, "is not a key that can show and hide the menu");
+// The white space the archive trims around element text; text that keeps
+// some at either end would be written with an attribute to preserve it.
+bool isXmlWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string withoutSurroundingWhiteSpace(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isXmlWhiteSpace(text[begin]))
+    ++begin;
+  while (end > begin && isXmlWhiteSpace(text[end - 1]))
+    --end;
+  return text.substr(begin, end - begin);
 }
 
 //-----------------------------------------------------------------------------
@@ -213,6 +215,8 @@ template <class T>
 void save(cereal::XMLOutputArchive& archive, const Leaf<T>& leaf) {
   archive.saveValue(formatValue(leaf.value).string());
 }
+
+void save(cereal::XMLOutputArchive& archive, const Leaf<MenuKeyText>& leaf) { archive.saveValue(leaf.value.text); }
 
 template <class T>
 void load(cereal::XMLInputArchive& archive, Leaf<T>& leaf) {
@@ -291,8 +295,8 @@ void field(Archive& archive, const char* name, ImVec4& value) {
   archive(cereal::make_nvp(name, Leaf<ImVec4>{name, value}));
 }
 template <class Archive>
-void field(Archive& archive, const char* name, KeyName& value) {
-  archive(cereal::make_nvp(name, Leaf<KeyName>{name, value}));
+void field(Archive& archive, const char* name, MenuKeyText& value) {
+  archive(cereal::make_nvp(name, Leaf<MenuKeyText>{name, value}));
 }
 template <class Archive, class T, std::size_t N>
 void field(Archive& archive, const char* name, T (&values)[N]) {
@@ -362,16 +366,37 @@ class DocumentWriter {
     put(lineBreak);
   }
 
+  // "<name>text</name>" with the five markup characters written as the
+  // archive's printer writes them.
+  void escapedLeaf(const char* name, const std::string& value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (const char c : value) {
+      switch (c) {
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '\'': escaped += "&apos;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '&': escaped += "&amp;"; break;
+        default: escaped += c;
+      }
+    }
+    leaf(name, escaped.data(), escaped.size());
+  }
+
+  void leaf(const char* name, const ValueText& value) { leaf(name, value.text, value.size); }
+
+ private:
   // "<name>value</name>" on a line of its own, written in one piece: there
   // are thousands of these in a document with many presets.
-  void leaf(const char* name, const ValueText& value) {
+  void leaf(const char* name, const char* value, std::size_t valueSize) {
     const std::size_t nameSize = std::strlen(name);
-    char* at = space(depth + 2 * nameSize + value.size + 5 + lineBreakSize);
+    char* at = space(depth + 2 * nameSize + valueSize + 5 + lineBreakSize);
     at = std::fill_n(at, depth, '\t');
     *at++ = '<';
     at = std::copy_n(name, nameSize, at);
     *at++ = '>';
-    at = std::copy_n(value.text, value.size, at);
+    at = std::copy_n(value, valueSize, at);
     *at++ = '<';
     *at++ = '/';
     at = std::copy_n(name, nameSize, at);
@@ -379,7 +404,6 @@ class DocumentWriter {
     std::copy_n(lineBreak, lineBreakSize, at);
   }
 
- private:
   // Room for size more characters at the end of the text.
   char* space(std::size_t size) {
     if (used + size > text.size())
@@ -406,7 +430,7 @@ void field(DocumentWriter& writer, const char* name, bool& value) { writer.leaf(
 void field(DocumentWriter& writer, const char* name, float& value) { writer.leaf(name, formatValue(value)); }
 void field(DocumentWriter& writer, const char* name, std::int16_t& value) { writer.leaf(name, formatValue(value)); }
 void field(DocumentWriter& writer, const char* name, ImVec4& value) { writer.leaf(name, formatValue(value)); }
-void field(DocumentWriter& writer, const char* name, KeyName& value) { writer.leaf(name, formatValue(value)); }
+void field(DocumentWriter& writer, const char* name, MenuKeyText& value) { writer.escapedLeaf(name, value.text); }
 
 template <class T, std::size_t N>
 void field(DocumentWriter& writer, const char* name, T (&values)[N]) {
@@ -499,35 +523,50 @@ void serialize(Archive& archive, WindowedModeModifications& preferences) {
 }
 
 // The menu key comes last among the preferences and is written only when it
-// is not Insert, so a file with the default key has no such element. A file
-// without it reads as Insert. A reader that knows no menu key still reads a
-// file that has one: cereal's input archive leaves a record's children that
-// no field asks for unread, and the element ends its record, so no field of
-// the record is looked up after it.
+// is not Insert, so a file with the default key has no such element; a text
+// the file held that names no key this build can take is written back as it
+// was while the key stays Insert. A file without the element reads as
+// Insert. A reader that knows no menu key still reads a file that has one:
+// cereal's input archive leaves a record's children that no field asks for
+// unread, and the element ends its record, so no field of the record is
+// looked up after it.
 template <class Archive>
-void menuKeyField(Archive& archive, int& menuKey) {
-  if (menuKey == defaultMenuKey || menuKeyName(menuKey) == nullptr) return;
-  KeyName key{menuKey};
+void menuKeyField(Archive& archive, GameModificationsPreferences& preferences) {
+  MenuKeyText key;
+  if (const char* name = menuKeyName(preferences.MenuKey); name != nullptr && preferences.MenuKey != defaultMenuKey)
+    key.text = name;
+  else if (preferences.MenuKey == defaultMenuKey && preferences.UnknownMenuKey)
+    key.text = *preferences.UnknownMenuKey;
+  else
+    return;
   field(archive, "MenuKey", key);
 }
 
-void menuKeyField(cereal::XMLInputArchive& archive, int& menuKey) {
-  KeyName key{defaultMenuKey};
+// A name in any letter case is the key; any other text, the empty one too,
+// reads as Insert and is kept to be written back.
+void menuKeyField(cereal::XMLInputArchive& archive, GameModificationsPreferences& preferences) {
+  preferences.MenuKey = defaultMenuKey;
+  preferences.UnknownMenuKey.reset();
+  MenuKeyText key;
   try {
     field(archive, "MenuKey", key);
   } catch (const cereal::Exception&) {
     // Only the archive's lookup raises cereal::Exception here: the element is
     // missing, and the lookup left the archive where it was.
-    key.virtualKey = defaultMenuKey;
+    return;
   }
-  menuKey = key.virtualKey;
+  const std::string text = withoutSurroundingWhiteSpace(key.text);
+  if (const int virtualKey = menuKeyFromName(text); virtualKey != 0)
+    preferences.MenuKey = virtualKey;
+  else
+    preferences.UnknownMenuKey = text;
 }
 
 template <class Archive>
 void serialize(Archive& archive, GameModificationsPreferences& preferences) {
   field(archive, "PauseGameplayOnFocusLoss", preferences.PauseGameplayOnFocusLoss);
   field(archive, "WindowedModePreferences", preferences.WindowedModePreferences);
-  menuKeyField(archive, preferences.MenuKey);
+  menuKeyField(archive, preferences);
 }
 
 template <class Archive>
@@ -783,6 +822,21 @@ void load(cereal::XMLInputArchive& archive, OnePreset<Preset>& one) {
     throw SettingsError("the text holds more than one preset");
 }
 
+// Where the preset's element starts in a pasted text. Editors save a text
+// with a byte-order mark and an XML declaration in front; inside the element
+// the text is read in, the declaration would be taken for a preset of its
+// own, so both are passed over.
+std::size_t pastedElementStart(const std::string& text) {
+  std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < text.size() && isXmlWhiteSpace(text[at]))
+    ++at;
+  const std::size_t name = at + 5;
+  if (text.compare(at, 5, "<?xml") != 0 || name >= text.size() || !(isXmlWhiteSpace(text[name]) || text[name] == '?'))
+    return 0;
+  const std::size_t end = text.find("?>", name);
+  return end == std::string::npos ? 0 : end + 2;
+}
+
 }  // namespace
 
 template <class Preset>
@@ -798,7 +852,8 @@ template <class Preset>
 void readPresetElement(const std::string& text, std::string& name, Preset& preset) {
   // Inside a root and a collection of its own, the text is read as the
   // settings file's presets are, with the same depth limit.
-  const std::string document = "<VellmarEd><Presets>" + text + "</Presets></VellmarEd>";
+  const std::string document =
+      "<VellmarEd><Presets>" + text.substr(pastedElementStart(text)) + "</Presets></VellmarEd>";
   checkNestingDepth(document);
   std::istringstream stream(document);
   cereal::XMLInputArchive archive(stream);

@@ -4,8 +4,8 @@
 #include "editors/car_configurator.h"
 #include "editors/time_of_day_editor.h"
 #include "hud/custom_hud.h"
+#include "menu/main_menu.h"
 #include "menu/menu_item.h"
-#include "startup/globals.h"
 #include "startup/startup.h"
 
 using Extensions::InGameMenu::_BaseInGameMenuItem;

@@ -2,8 +2,10 @@
 
 #include <d3d9.h>
 
+#include "hud/hud_scale.h"
 #include "memory/memory.h"
 #include "menu/main_menu.h"
+#include "menu/menu_key.h"
 #include "overlay/overlay.h"
 #include "settings/settings.h"
 #include "startup/globals.h"
@@ -51,10 +53,17 @@ void subclassGameWindow() {
 }
 
 void registerDeviceExtensions() {
+  prepareOverlay(windowHandle, {&setHudFontScales, &runMenuItemFrames, &drawMenu});
   HookHost::addD3D9Extension(HookHost::frameBeginExtension, reinterpret_cast<void*>(&onFrameBegin));
   HookHost::addD3D9Extension(HookHost::frameEndExtension, reinterpret_cast<void*>(&onFrameEnd));
   HookHost::addD3D9Extension(HookHost::beforeResetExtension, reinterpret_cast<void*>(&onBeforeReset));
   HookHost::addD3D9Extension(HookHost::afterResetExtension, reinterpret_cast<void*>(&onAfterReset));
+}
+
+void applyWindowedModeTo(HWND window) {
+  if (!applyWindowedMode(window)) return;
+  wndProcExtensions.append(&resizeHandler);
+  HookHost::addD3D9Extension(HookHost::afterResetExtension, reinterpret_cast<void*>(&restoreAfterReset));
 }
 
 void waitForOverlay() {
@@ -78,13 +87,13 @@ DWORD WINAPI startupThread(LPVOID) {
 
   Memory::initialize();
   Settings::loadSettings();
-  menuKey.store(Settings::settingsType.GameModificationPreferences.MenuKey);
+  MenuKey::useStored();
 
   waitForGameWindow();
   subclassGameWindow();
   wndProcExtensions.append(&gameWindowHandler);
   if (Settings::settingsType.GameModificationPreferences.WindowedModePreferences.EnableWindowedModeImprovements)
-    applyWindowedMode();
+    applyWindowedModeTo(windowHandle);
 
   showUserGuide = Settings::settingsType.isFirstTimeUser;
 

@@ -1,11 +1,11 @@
 #include "window/window_procedure.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "memory/game_addresses.h"
+#include "menu/menu_key.h"
 #include "overlay/overlay.h"
-#include "settings/menu_key.h"
+#include "overlay/overlay_input.h"
 #include "settings/settings.h"
 #include "startup/globals.h"
 
@@ -30,69 +30,7 @@ bool gameInputWithheld(bool overlayWantsInput) {
 constexpr std::uint32_t mouseButtonsOffset = 12;
 constexpr std::uint32_t keyboardStateSize = 256;
 
-// The menu key choice: begun and ended on the render thread, taken on the
-// window thread.
-std::atomic<bool> choosingMenuKey{false};
-std::atomic<MenuKeyRefusal> lastRefusal{MenuKeyRefusal::none};
-// The key whose press went to the choice; its release goes nowhere either.
-// Window thread only.
-WPARAM keyUpToSwallow = 0;
-
-void chooseMenuKey(int virtualKey) {
-  if (virtualKey == VK_ESCAPE) {
-    choosingMenuKey.store(false);
-    return;
-  }
-  if (Settings::menuKeyName(virtualKey) == nullptr) {
-    lastRefusal.store(MenuKeyRefusal::typingKey);
-    return;
-  }
-  menuKey.store(virtualKey);
-  lastRefusal.store(MenuKeyRefusal::none);
-  choosingMenuKey.store(false);
-}
-
-bool isMouseButtonPress(UINT message) {
-  switch (message) {
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
-    case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// True when the message belongs to the menu key choice and is consumed. A
-// refused mouse button still reaches the widgets and the game.
-bool takeMenuKeyChoice(UINT message, WPARAM wParam) {
-  if (keyUpToSwallow != 0 && (message == WM_KEYUP || message == WM_SYSKEYUP) && wParam == keyUpToSwallow) {
-    keyUpToSwallow = 0;
-    return true;
-  }
-  if (!choosingMenuKey.load()) return false;
-  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
-    keyUpToSwallow = wParam;
-    chooseMenuKey(static_cast<int>(wParam));
-    return true;
-  }
-  if (isMouseButtonPress(message)) lastRefusal.store(MenuKeyRefusal::mouseButton);
-  return false;
-}
-
 }  // namespace
-
-void beginMenuKeyChoice() {
-  lastRefusal.store(MenuKeyRefusal::none);
-  choosingMenuKey.store(true);
-}
-
-void endMenuKeyChoice() { choosingMenuKey.store(false); }
-
-bool isChoosingMenuKey() { return choosingMenuKey.load(); }
-
-MenuKeyRefusal menuKeyRefusal() { return lastRefusal.load(); }
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   bool consumed = false;
@@ -133,11 +71,11 @@ LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     shutdownOverlay();
     return 0;
   }
-  if (takeMenuKeyChoice(message, wParam)) return 1;
+  if (MenuKey::takeChoiceMessage(message, wParam)) return 1;
   if (isMainWindowVisible.load()) passMessageToOverlay(window, message, wParam, lParam);
   const OverlayCapture capture = overlayCapture();
   if (capture.keyboard || capture.textInput) return 0;
-  if (message == WM_KEYUP && wParam == static_cast<WPARAM>(menuKey.load())) {
+  if (MenuKey::isRelease(message, wParam)) {
     isMainWindowVisible.store(!isMainWindowVisible.load());
     releaseOverlayInput(window);
     return 1;

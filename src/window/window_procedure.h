@@ -19,18 +19,6 @@ LRESULT gameWindowHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // the player's choice of another menu key.
 LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Choosing the menu key. The menu begins a choice; the window thread then
-// takes the next key pressed, which reaches neither the widgets nor the game,
-// nor does its release. Escape ends the choice; a key that can be the menu
-// key becomes menuKey and ends it; any other key, or a mouse button, is
-// refused and the choice goes on.
-enum class MenuKeyRefusal { none, typingKey, mouseButton };
-void beginMenuKeyChoice();
-void endMenuKeyChoice();
-bool isChoosingMenuKey();
-// Why the last key pressed during the current choice was refused.
-MenuKeyRefusal menuKeyRefusal();
-
 // DirectInput immediate-state filters (keyboard: 256 bytes; mouse: the button
 // bytes after the X, Y and wheel values).
 void __stdcall keyboardStateFilter(IDirectInputDevice8A* device, std::uint32_t size, void* data);

@@ -13,8 +13,6 @@
 
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
-#include "startup/globals.h"
-#include "startup/hook_host.h"
 
 namespace {
 
@@ -114,7 +112,7 @@ bool resolutionRecordsKnown() {
 
 // Adds the full overlapped frame (caption, sizing border, minimise and
 // maximise boxes) and lets it take effect.
-void giveWindowFullFrame() {
+void giveWindowFullFrame(HWND windowHandle) {
   const LONG style = GetWindowLongA(windowHandle, GWL_STYLE);
   SetWindowLongA(windowHandle, GWL_STYLE, style | WS_OVERLAPPEDWINDOW);
   SetWindowPos(windowHandle, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -123,7 +121,7 @@ void giveWindowFullFrame() {
 // Grows the window by what the new frame took from the client area, so that
 // the client area has its former size again; the position stays and the
 // window goes to the top.
-void restoreClientSize(const RECT& clientBefore) {
+void restoreClientSize(HWND windowHandle, const RECT& clientBefore) {
   RECT window = {};
   RECT clientAfter = {};
   GetWindowRect(windowHandle, &window);
@@ -135,25 +133,24 @@ void restoreClientSize(const RECT& clientBefore) {
 
 }  // namespace
 
-void applyWindowedMode() {
+bool applyWindowedMode(HWND window) {
   // Without the game's current resolution records there is nowhere to put
   // the window's size: the window and the game are left as they are.
-  if (!gameRunsInWindow() || !resolutionRecordsKnown()) return;
+  if (!gameRunsInWindow() || !resolutionRecordsKnown()) return false;
   RECT clientBefore = {};
-  GetClientRect(windowHandle, &clientBefore);
-  giveWindowFullFrame();
-  restoreClientSize(clientBefore);
+  GetClientRect(window, &clientBefore);
+  giveWindowFullFrame(window);
+  restoreClientSize(window, clientBefore);
 
   RECT client = {};
-  GetClientRect(windowHandle, &client);
+  GetClientRect(window, &client);
   const float width = static_cast<float>(client.right);
   const float height = static_cast<float>(client.bottom);
   // A minimised window has no client area; its first real size comes as WM_SIZE.
   if (hasArea(width, height)) applyResolution(width, height);
 
   installViewHooks();
-  wndProcExtensions.append(&resizeHandler);
-  HookHost::addD3D9Extension(HookHost::afterResetExtension, reinterpret_cast<void*>(&restoreAfterReset));
+  return true;
 }
 
 //-----------------------------------------------------------------------------

@@ -21,12 +21,13 @@ struct IDirect3DDevice9;
 // [SECTION] Set-up
 //-----------------------------------------------------------------------------
 
-// Does nothing unless the game runs in a window. Then it gives the window a
-// full resizable frame with the client size it had, applies that size,
-// installs the view hooks, appends resizeHandler to the window's handlers and
-// registers restoreAfterReset after device resets. Runs on the start-up
-// thread once the window has been subclassed.
-void applyWindowedMode();
+// Does nothing and returns false unless the game runs in `window`. Then it
+// gives the window a full resizable frame with the client size it had,
+// applies that size and installs the view hooks; the caller then appends
+// resizeHandler to the window's handlers and registers restoreAfterReset
+// after device resets. Runs on the start-up thread once the window has been
+// subclassed.
+bool applyWindowedMode(HWND window);
 
 //-----------------------------------------------------------------------------
 // [SECTION] Resolution

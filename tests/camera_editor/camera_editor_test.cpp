@@ -609,6 +609,39 @@ TEST_F(CameraPageTest, EscapeAfterTypingLeavesTheCamerasExactValue) {
   }
 }
 
+// Typing into Height ends in the frame that a slider above it is taken: the
+// typed value still reaches the camera, and the slider taken next keeps its
+// own value when its typing is cancelled.
+TEST_F(CameraPageTest, ATypedValueReachesTheCameraWhenASliderAboveItIsTakenNext) {
+  openPage();
+  enum class Next { ctrlClickStiffness, shiftTab };
+  struct Case {
+    const char* name;
+    Next next;
+  };
+  const Case cases[] = {{"Ctrl+click on Stiffness", Next::ctrlClickStiffness}, {"Shift+Tab", Next::shiftTab}};
+  for (const Case& c : cases) {
+    simgame::runOnGameThread([&] {
+      camera(0).eyeHeight[0] = 1.5f;
+      camera(0).springStiffness[0] = 0.25f;
+      camera(0).fieldOfView[0] = 60.0f;
+    });
+    ctrlClick("##CameraHeight");
+    typeText("7.5");
+    ASSERT_TRUE(simgame::waitUntil([&] { return textShown("7.5"); })) << c.name;
+    if (c.next == Next::ctrlClickStiffness) {
+      ctrlClick("##CameraStiffness");
+    } else {
+      pressShiftTab();
+    }
+    EXPECT_TRUE(simgame::waitUntil([&] { return camera(0).eyeHeight[0] == 7.5f; }))
+        << c.name << ": Height lost its typed value (" << camera(0).eyeHeight[0] << ")";
+    pressKey(VK_ESCAPE);
+    EXPECT_EQ(camera(0).springStiffness[0], 0.25f) << c.name;
+    EXPECT_EQ(camera(0).fieldOfView[0], 60.0f) << c.name;
+  }
+}
+
 //-----------------------------------------------------------------------------
 // Presets
 //-----------------------------------------------------------------------------

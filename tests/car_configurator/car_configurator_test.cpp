@@ -167,6 +167,70 @@ TEST_F(CarPageTest, ATypedValueIsHeldToItsSlidersRangeAndEscapeKeepsTheValueBefo
   EXPECT_EQ(call.tuning[6], -10.0f) << "Turbo";
 }
 
+// Typing into OOMass ends in the same frame as another slider above it is
+// taken: its typed value still reaches the car, as after Enter.
+TEST_F(CarPageTest, ATypedValueReachesTheCarWhenTheSliderAboveItIsTakenNext) {
+  openPage();
+  enum class Next { ctrlClickMass, shiftTab };
+  struct Case {
+    const char* name;
+    Next next;
+  };
+  const Case cases[] = {{"Ctrl+click on Mass", Next::ctrlClickMass}, {"Shift+Tab", Next::shiftTab}};
+  for (const Case& c : cases) {
+    simgame::runOnGameThread([&] {
+      car().mass = 1500.0f;
+      car().inverseMass = 0.001f;
+    });
+    ctrlClick("OOMass");
+    typeText("0.002");
+    ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("0.002") != std::string::npos; })) << c.name;
+    if (c.next == Next::ctrlClickMass) {
+      ctrlClick("Mass");
+      typeText("2000");
+      pressKey(VK_RETURN);
+      EXPECT_TRUE(simgame::waitUntil([&] { return car().mass == 2000.0f; })) << c.name << ": Mass";
+    } else {
+      pressShiftTab();
+    }
+    EXPECT_TRUE(simgame::waitUntil([&] { return car().inverseMass == 0.002f; }))
+        << c.name << ": OOMass lost its typed value (" << car().inverseMass << ")";
+    pressKey(VK_ESCAPE);
+    if (c.next == Next::shiftTab) {
+      EXPECT_EQ(car().mass, 1500.0f) << "Escape on Mass";
+    }
+  }
+}
+
+// A value being typed when the overlay is built again (the game made a new
+// device, or a reset left the device unusable) belongs to the old widgets:
+// it never reaches the car, however many frames the new overlay draws.
+TEST_F(CarPageTest, AValueTypedBeforeTheOverlayIsBuiltAgainNeverReachesTheCar) {
+  openPage();
+  struct Case {
+    const char* name;
+    void (*rebuild)();
+  };
+  const Case cases[] = {
+      {"a new device", [] { simgame::replaceDevice(); }},
+      {"a reset without a usable device", [] { simgame::requestReset(true); }},
+  };
+  for (const Case& c : cases) {
+    simgame::runOnGameThread([&] { car().mass = 1500.0f; });
+    ctrlClick("Mass");
+    typeText("2000");
+    ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("2000") != std::string::npos; })) << c.name;
+    const ProbeState typing = state();
+    c.rebuild();
+    ASSERT_TRUE(simgame::waitUntil([&] {
+      const ProbeState now = state();
+      return now.contextsCreated == typing.contextsCreated + 1 && now.frame > typing.frame + 2 && drawn("Mass");
+    })) << c.name << ": the overlay was not built again with the page";
+    EXPECT_EQ(car().mass, 1500.0f) << c.name << ": the abandoned typing reached the car";
+    EXPECT_EQ(frameText().find("2000"), std::string::npos) << c.name << ": the new slider shows the old typing";
+  }
+}
+
 TEST_F(CarPageTest, AutoUpdateAppliesEveryFrameAndLeavesTheFloat) {
   openPage();
   const float startValue = car().raisedOnApply;

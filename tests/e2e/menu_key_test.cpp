@@ -1,6 +1,8 @@
 // The menu key of the player's choice: the line at the end of the main
 // window's list, the keys it takes and refuses, what the chosen key does in
-// Insert's place, and the setting in the settings file across a restart.
+// Insert's place, the setting in the settings file across a restart, and a
+// name in the file that is no menu key.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,125 @@ TEST_F(MenuKeyTest, KeysForTypingAndMouseButtonsAreRefusedAndEscapeCancels) {
 
   pressKey(VK_INSERT);
   EXPECT_TRUE(waitForVisible(false)) << "Insert is still the menu key";
+}
+
+//-----------------------------------------------------------------------------
+// A name in the file that is no menu key
+//-----------------------------------------------------------------------------
+
+// The car preset of the settings file's worked example, after the menu key.
+const char* const gripPreset =
+    "\t\t<CarConfigurationPresets>\n"
+    "\t\t\t<Grip>\n"
+    "\t\t\t\t<Mass>1500</Mass>\n"
+    "\t\t\t\t<OOMass>0.00066666665952652693</OOMass>\n"
+    "\t\t\t\t<PhysicsTuning>\n"
+    "\t\t\t\t\t<Steering>0</Steering>\n"
+    "\t\t\t\t\t<Handling>2.5</Handling>\n"
+    "\t\t\t\t\t<Brakes>0</Brakes>\n"
+    "\t\t\t\t\t<RideHeight>-2</RideHeight>\n"
+    "\t\t\t\t\t<Aerodynamics>0</Aerodynamics>\n"
+    "\t\t\t\t\t<NOS>0</NOS>\n"
+    "\t\t\t\t\t<Turbo>0</Turbo>\n"
+    "\t\t\t\t</PhysicsTuning>\n"
+    "\t\t\t</Grip>\n"
+    "\t\t</CarConfigurationPresets>\n";
+
+// A later run's file with the menu key element holding `name` (none when
+// null) and the car preset Grip after it.
+std::string settingsWithMenuKeyAndGrip(const char* name) {
+  std::string text = name ? settingsWithMenuKey(name) : e2e::settingsDocument(false);
+  const std::string empty = "\t\t<CarConfigurationPresets/>\n";
+  text.replace(text.find(empty), empty.size(), gripPreset);
+  return text;
+}
+
+class UnknownMenuKeyTest : public MenuKeyTest {
+ protected:
+  // "Restore all to defaults" on the lighting page saves the settings and,
+  // with no lighting presets stored, changes nothing else in them.
+  void saveFromTheLightingPage() {
+    click("Time of day and lighting editor");
+    click("Restore all to defaults");
+    click("< Back");
+  }
+};
+
+// A name the menu cannot take, and the red line that says so.
+struct UnknownName {
+  const char* what;  // the case's name suffix
+  std::string name;
+  std::string note;
+};
+void PrintTo(const UnknownName& name, std::ostream* out) { *out << name.what; }
+
+const UnknownName unknownNames[] = {
+    {"F10", "F10", "F10 in the settings file is not a menu key: Insert is used"},
+    {"Home", "Home", "Home in the settings file is not a menu key: Insert is used"},
+    {"Empty", "", "The empty MenuKey in the settings file is not a menu key: Insert is used"},
+    {"Banana", "Banana", "Banana in the settings file is not a menu key: Insert is used"},
+    {"TenThousandCharacters", std::string(10000, 'K'),
+     std::string(24, 'K') + "... in the settings file is not a menu key: Insert is used"},
+};
+
+class UnknownMenuKeyNameTest : public UnknownMenuKeyTest, public ::testing::WithParamInterface<UnknownName> {};
+
+// The name reads as Insert and costs nothing: the load goes on (a load
+// error would hold the start-up in its box, and the list would never come),
+// every preset after the element is read, and the element is written back
+// as the file held it.
+TEST_P(UnknownMenuKeyNameTest, ReadsAsInsertAndIsWrittenBackAsItWas) {
+  const UnknownName& c = GetParam();
+  const std::string settings = settingsWithMenuKeyAndGrip(c.name.c_str());
+  startMenu(settings);
+  ASSERT_TRUE(waitForText("Menu key: Insert")) << frameText().substr(0, 2000);
+  EXPECT_TRUE(waitForText(c.note)) << frameText().substr(0, 2000);
+  pressKey(VK_INSERT);
+  EXPECT_TRUE(waitForVisible(false)) << "Insert does not hide the menu";
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(waitForVisible(true)) << "Insert does not show the menu";
+
+  saveFromTheLightingPage();
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settings); }))
+      << "the saved file is not the one read, byte for byte:\n" << readSettingsFile().substr(0, 3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnknownMenuKeyNameTest, ::testing::ValuesIn(unknownNames),
+                         [](const ::testing::TestParamInfo<UnknownName>& info) { return std::string(info.param.what); });
+
+constexpr const char* bananaNote = "Banana in the settings file is not a menu key: Insert is used";
+
+TEST_F(UnknownMenuKeyTest, AChosenKeyTakesThePlaceOfANameThatIsNoMenuKey) {
+  startMenu(settingsWithMenuKeyAndGrip("Banana"));
+  ASSERT_TRUE(waitForText(bananaNote));
+  chooseKey(VK_F8);
+  ASSERT_TRUE(waitForText("Menu key: F8"));
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settingsWithMenuKeyAndGrip("F8")); }))
+      << readSettingsFile();
+  EXPECT_FALSE(shows(bananaNote)) << "the note stays after a key was chosen";
+}
+
+// Insert was the key already; choosing it is still the player's choice.
+TEST_F(UnknownMenuKeyTest, ChoosingInsertDropsANameThatIsNoMenuKey) {
+  startMenu(settingsWithMenuKeyAndGrip("Banana"));
+  ASSERT_TRUE(waitForText(bananaNote));
+  chooseKey(VK_INSERT);
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settingsWithMenuKeyAndGrip(nullptr)); }))
+      << "choosing Insert kept the name that is no menu key:\n" << readSettingsFile();
+  EXPECT_TRUE(simgame::waitUntil([&] { return !shows(bananaNote); }));
+}
+
+TEST_F(UnknownMenuKeyTest, ANameInOtherLettersIsStillTheKey) {
+  startMenu(settingsWithMenuKeyAndGrip("f8"));
+  ASSERT_TRUE(waitForText("Menu key: F8")) << frameText().substr(0, 2000);
+  EXPECT_FALSE(shows("is not a menu key")) << frameText().substr(0, 2000);
+  pressKey(VK_F8);
+  EXPECT_TRUE(waitForVisible(false)) << "F8 does not hide the menu";
+  pressKey(VK_F8);
+  ASSERT_TRUE(waitForVisible(true));
+  saveFromTheLightingPage();
+  EXPECT_TRUE(simgame::waitUntil([&] { return readSettingsFile() == onDisk(settingsWithMenuKeyAndGrip("F8")); }))
+      << readSettingsFile();
 }
 
 //-----------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // Presets shared through the clipboard on each page: what "Copy to
 // clipboard" puts there is the preset's element as the settings file holds
-// it, and "Paste from clipboard" stores (and, for the current camera or the
-// chosen lighting, applies) what the text holds, refuses text that is not one
-// preset of the page's kind, and asks before it replaces a stored name.
+// it, and "Paste from clipboard" stores what the text holds (and applies it
+// to the current camera, or to a lighting record, at once; to another camera
+// when it is current again), refuses text that is not one preset of the
+// page's kind, asks before it replaces a stored name, and says what it did.
 #include <cmath>
 #include <string>
 
@@ -153,6 +154,56 @@ TEST_F(CarSharingTest, TextThatIsNotOneCarPresetIsRefusedWithItsReasonAndChanges
   EXPECT_FALSE(shows(*this, "The clipboard")) << "the reason stays after a paste that worked";
 }
 
+TEST_F(CarSharingTest, CopyAndPasteSayWhatTheyDidForAFewSecondsAndThePastedPresetIsChosen) {
+  openWithGrip();
+  const std::string grip = gripLines();
+  click(copyButton);
+  ASSERT_TRUE(simgame::waitUntil([&] { return shows(*this, "Copied \"Grip\"."); })) << frameText();
+  EXPECT_EQ(redPixelsInPanel(), 0) << "the line that tells a copy worked is red";
+  EXPECT_TRUE(simgame::waitUntil([&] { return !shows(*this, "Copied \"Grip\"."); }, 15000))
+      << "the copy's line stays";
+
+  // Drift is stored after Grip in the list, and becomes the chosen one.
+  setClipboardText(replacedOnce(renamed(grip, "Grip", "Drift"), "<Mass>1500</Mass>", "<Mass>900</Mass>"));
+  click(pasteButton);
+  const std::string pasted = "Pasted \"Drift\": chosen above, Load applies it";
+  ASSERT_TRUE(simgame::waitUntil([&] { return shows(*this, pasted); })) << frameText();
+  EXPECT_EQ(redPixelsInPanel(), 0) << "the line that tells a paste worked is red";
+  click("Load");
+  EXPECT_TRUE(simgame::waitUntil([&] { return car().mass == 900.0f; }))
+      << "Load did not apply the pasted preset: it is not the one chosen; mass " << car().mass;
+  EXPECT_TRUE(simgame::waitUntil([&] { return !shows(*this, pasted); }, 15000)) << "the paste's line stays";
+
+  setClipboardText("no preset here");
+  click(pasteButton);
+  ASSERT_TRUE(simgame::waitUntil([&] { return shows(*this, "The clipboard holds no car preset"); }));
+  EXPECT_GT(redPixelsInPanel(), 0) << "the refusal is not red";
+}
+
+TEST_F(CarSharingTest, APresetSavedByAnEditorWithItsDeclarationInFrontIsRead) {
+  openWithGrip();
+  const std::string shared = renamed(gripLines(), "Grip", "Shared");
+  setClipboardText("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + shared);
+  click(pasteButton);
+  EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetCount(readSettingsFile()) == 2; }))
+      << frameText();
+  EXPECT_EQ(presetLines(readSettingsFile(), "CarConfigurationPresets", "Shared"), shared);
+  EXPECT_FALSE(shows(*this, "The clipboard holds no")) << frameText();
+}
+
+TEST_F(CarSharingTest, TheQuestionAboutAStoredNameClosesWhenThatPresetIsDeleted) {
+  openWithGrip();
+  setClipboardText(replacedOnce(gripLines(), "<Mass>1500</Mass>", "<Mass>2200</Mass>"));
+  click(pasteButton);
+  ASSERT_TRUE(waitForItem("Keep both")) << frameText();
+  click("Delete");
+  ASSERT_TRUE(simgame::waitUntil([&] { return carpage::presetCount(readSettingsFile()) == 0; }));
+  EXPECT_TRUE(simgame::waitUntil([&] { return !findItem("Keep both") && !findItem("Replace"); }))
+      << "the question about the deleted Grip stays";
+  EXPECT_FALSE(shows(*this, "is already stored")) << frameText();
+  EXPECT_EQ(carpage::presetCount(readSettingsFile()), 0) << readSettingsFile();
+}
+
 //-----------------------------------------------------------------------------
 // The camera editor
 //-----------------------------------------------------------------------------
@@ -205,6 +256,99 @@ TEST_F(CameraSharingTest, CopyGivesTheCamerasPresetAndAPasteForItIsAppliedAtOnce
       << "the other camera did not take its pasted preset when it became current";
 }
 
+// Another camera was current earlier in the run: its stored preset was
+// applied then, or the player saved one for it. A paste that replaces its
+// preset reaches it when it is current again, and "Save Preset" there keeps
+// the pasted values.
+class CameraPastedForAnotherTest : public CameraSharingTest {
+ protected:
+  void pasteForACameraCurrentBefore(bool storedAtStart) {
+    const int index = 0;
+    const int other = 1;
+    const std::string otherName = simgame::cameras::startValues(other).title;
+    if (storedAtStart) {
+      camerapage::StoredCamera stored = {
+          otherName, false, false, 8.0f, 2222,
+          {{0.25f, 0.5f}, {1.5f, 2.5f}, {-3.0f, -4.0f}, {60.0f, 65.0f}, {1.25f, 2.25f}, {4.0f, 5.0f}},
+          {true, false},
+          {true, true}};
+      openPage(camerapage::settingsWithCameras({stored}));
+    } else {
+      openPage();
+    }
+    ASSERT_EQ(cameraIndex(), index);
+    selectCamera(other);
+    ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: " + otherName; })) << nameLine();
+    if (storedAtStart) {
+      ASSERT_TRUE(simgame::waitUntil([&] { return pairOf(camera(other), camerapage::lag)[0] == -3.0f; }))
+          << "the stored preset was not applied";
+    } else {
+      click("Save Preset");
+      ASSERT_TRUE(simgame::waitUntil(
+          [&] { return camerapage::cameraPresetInFile(readSettingsFile(), otherName).has_value(); }));
+    }
+    // The camera's preset as the file holds it, from the camera's own copy.
+    click(copyButton);
+    ASSERT_TRUE(simgame::waitUntil([&] { return shows(*this, "Copied \"" + otherName + "\"."); }));
+    const std::string before = clipboardText();
+    selectCamera(index);
+    ASSERT_TRUE(simgame::waitUntil([&] { return cameraIndex() == index && nameLine() != "Camera Name: " + otherName; }));
+    const float currentLag = pairOf(camera(index), camerapage::lag)[0];
+
+    const std::string pasted = withFirstValue(before, "Lag", "7.5");
+    setClipboardText(pasted);
+    click(pasteButton);
+    ASSERT_TRUE(waitForItem("Replace")) << frameText();
+    click("Replace");
+    ASSERT_TRUE(simgame::waitUntil([&] { return presetLines(readSettingsFile(), "CameraPresets", otherName) == pasted; }))
+        << readSettingsFile();
+    EXPECT_TRUE(simgame::waitUntil([&] {
+      return shows(*this, "Pasted \"" + otherName + "\": applied when that camera is current");
+    })) << frameText();
+    EXPECT_EQ(pairOf(camera(index), camerapage::lag)[0], currentLag) << "the paste reached the current camera";
+
+    selectCamera(other);
+    EXPECT_TRUE(simgame::waitUntil([&] { return pairOf(camera(other), camerapage::lag)[0] == 7.5f; }))
+        << "the camera kept its old values: Lag " << pairOf(camera(other), camerapage::lag)[0];
+    ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: " + otherName; })) << nameLine();
+    setSlider("##CameraHeight", "3.5");
+    click("Save Preset");
+    EXPECT_TRUE(simgame::waitUntil([&] {
+      const std::string lines = presetLines(readSettingsFile(), "CameraPresets", otherName);
+      return camerapage::pairValue(lines, "Height", 0) == 3.5f;
+    })) << readSettingsFile();
+    const std::string saved = presetLines(readSettingsFile(), "CameraPresets", otherName);
+    EXPECT_EQ(camerapage::pairValue(saved, "Lag", 0), 7.5f) << "\"Save Preset\" wrote the old values over the paste";
+  }
+};
+
+TEST_F(CameraPastedForAnotherTest, ACameraWhoseStoredPresetWasAppliedTakesThePasteWhenCurrentAgain) {
+  pasteForACameraCurrentBefore(true);
+}
+
+TEST_F(CameraPastedForAnotherTest, ACameraSavedThisRunTakesThePasteWhenCurrentAgain) {
+  pasteForACameraCurrentBefore(false);
+}
+
+TEST_F(CameraSharingTest, ACameraNameTheFileCannotHoldIsNotOfferedForCopying) {
+  openPage();
+  simgame::runOnGameThread([] { simgame::cameras::setTitle(2, "My Cam&Co"); });
+  selectCamera(2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: My Cam&Co"; })) << nameLine();
+  EXPECT_TRUE(shows(*this, "No copy: the settings file cannot hold this name")) << frameText();
+  setClipboardText("left alone");
+  click(copyButton);
+  e2e::letFramesRun(10);
+  EXPECT_EQ(clipboardText(), "left alone") << "the disabled copy put text on the clipboard";
+  EXPECT_FALSE(shows(*this, "Copied")) << frameText();
+
+  selectCamera(3);
+  ASSERT_TRUE(simgame::waitUntil([&] { return nameLine() == "Camera Name: FAR"; })) << nameLine();
+  EXPECT_FALSE(shows(*this, "No copy:")) << "the reason stays for a name the file holds";
+  click(copyButton);
+  EXPECT_TRUE(simgame::waitUntil([&] { return shows(*this, "Copied \"FAR\"."); })) << frameText();
+}
+
 //-----------------------------------------------------------------------------
 // The time of day and lighting editor
 //-----------------------------------------------------------------------------
@@ -248,6 +392,43 @@ TEST_F(LightingSharingTest, CopyGivesTheChosenLightingAndAPasteForItIsAppliedAtO
   EXPECT_EQ(presetLines(readSettingsFile(), "TimeOfDayLightingPresets", key), changed);
 }
 
+// A paste for a lighting that is not chosen reaches its record at once, as
+// a stored preset does at start: choosing it shows the pasted values.
+TEST_F(LightingSharingTest, APasteForAnotherLightingReachesItsRecordAtOnce) {
+  openLightingPage();
+  setClipboardText("");
+  click(copyButton);
+  ASSERT_TRUE(simgame::waitUntil([&] { return clipboardText().find("<LightingDataPreset>") != std::string::npos; }));
+  const std::string copied = clipboardText();
+  const std::string chosenKey = e2e::textBetween(copied, "<", ">");
+  int otherSet = -1;
+  for (int set = 0; set < simgame::daylight::setCount && otherSet < 0; ++set)
+    if (lightingpage::nameOfSet(set) != chosenKey && lightingpage::gameRecord(set).hasBlock) otherSet = set;
+  ASSERT_GE(otherSet, 0) << "the game has one lighting with a block only";
+  const std::string otherKey = lightingpage::nameOfSet(otherSet);
+
+  const std::string pasted = replacedOnce(
+      renamed(copied, chosenKey, otherKey),
+      "<FogSunFalloff>" + e2e::textBetween(copied, "<FogSunFalloff>", "</FogSunFalloff>") + "</FogSunFalloff>",
+      "<FogSunFalloff>12.5</FogSunFalloff>");
+  ASSERT_EQ(setsWithFogSunFalloff(12.5f), 0);
+  setClipboardText(pasted);
+  click(pasteButton);
+  ASSERT_TRUE(simgame::waitUntil(
+      [&] { return presetLines(readSettingsFile(), "TimeOfDayLightingPresets", otherKey) == pasted; }))
+      << readSettingsFile();
+  EXPECT_TRUE(simgame::waitUntil([&] { return shows(*this, "Pasted \"" + otherKey + "\": applied"); }))
+      << frameText();
+  EXPECT_TRUE(simgame::waitUntil([&] { return lightingpage::gameRecord(otherSet).fogSunFalloff == 12.5f; }))
+      << "the pasted lighting did not reach its record";
+  EXPECT_EQ(setsWithFogSunFalloff(12.5f), 1) << "the paste reached another record too";
+
+  chooseLighting(otherKey);
+  click("Set active");
+  EXPECT_TRUE(simgame::waitUntil([&] { return shows(*this, "12.500"); })) << "the page does not show the pasted value";
+  EXPECT_EQ(lightingpage::gameRecord(otherSet).fogSunFalloff, 12.5f) << "choosing it undid the paste";
+}
+
 //-----------------------------------------------------------------------------
 // The custom HUD
 //-----------------------------------------------------------------------------
@@ -274,6 +455,9 @@ TEST_F(HudSharingTest, CopyGivesTheActivePresetAndKeepBothStoresAPasteUnderAFree
   EXPECT_TRUE(simgame::waitUntil([&] {
     return presetLines(readSettingsFile(), "HUDColourPresets", "Sunset_2") == renamed(sunset, "Sunset", "Sunset_2");
   })) << readSettingsFile();
+  // The paste is the chosen preset: Load makes it the active one.
+  click("Load");
+  EXPECT_TRUE(waitForItem("Update 'Sunset_2'")) << "the pasted preset is not the one chosen";
   EXPECT_EQ(presetLines(readSettingsFile(), "HUDColourPresets", "Sunset"), sunset);
 }
 

@@ -60,25 +60,58 @@ TEST(SettingsMenuKey, IsWrittenByNameAfterTheOtherPreferencesOnlyWhenItIsNotInse
   }
 }
 
-TEST(SettingsMenuKey, ReadsNamesInAnyCaseAndRefusesKeysThatCannotBeTheMenuKey) {
+TEST(SettingsMenuKey, ReadsNamesInAnyCase) {
   struct Case {
     const char* text;
-    int virtualKey;  // 0: the load fails
+    int virtualKey;
   };
-  const Case cases[] = {
-      {"F8", 0x77},  {"f8", 0x77}, {" pause ", 0x13}, {"INSERT", 0x2D}, {"F10", 0}, {"A", 0},
-      {"Space", 0},  {"Escape", 0}, {"", 0},           {"119", 0},       {"F8x", 0},
-  };
+  const Case cases[] = {{"F8", 0x77}, {"f8", 0x77}, {" pause ", 0x13}, {"INSERT", 0x2D}, {"\n\tscrolllock\n", 0x91}};
   for (const Case& c : cases) {
     SettingsType read;
-    const std::string error = readError(withMenuKeyElement(c.text), read);
-    if (c.virtualKey != 0) {
-      EXPECT_EQ(error, "") << '"' << c.text << '"';
-      EXPECT_EQ(read.GameModificationPreferences.MenuKey, c.virtualKey) << '"' << c.text << '"';
-    } else {
-      EXPECT_EQ(error, "XML Parsing failed - the value of (MenuKey) is not a key that can show and hide the menu")
-          << '"' << c.text << '"';
-    }
+    read.GameModificationPreferences.UnknownMenuKey = "left from before";
+    ASSERT_EQ(readError(withMenuKeyElement(c.text), read), "") << '"' << c.text << '"';
+    EXPECT_EQ(read.GameModificationPreferences.MenuKey, c.virtualKey) << '"' << c.text << '"';
+    EXPECT_FALSE(read.GameModificationPreferences.UnknownMenuKey) << '"' << c.text << '"';
+  }
+}
+
+// A text that names no key that can be the menu key is no error: the key is
+// Insert, everything after the element is read, and the element is written
+// back as the file held it until another key is set.
+TEST(SettingsMenuKey, ATextThatNamesNoMenuKeyReadsAsInsertAndIsWrittenBackAsItWas) {
+  struct Case {
+    const char* what;
+    std::string element;  // as the file holds it
+    std::string text;     // as it is kept
+  };
+  const Case cases[] = {
+      {"F10, the window menu's key", "F10", "F10"},
+      {"a key for typing", "Home", "Home"},
+      {"nothing", "", ""},
+      {"no key at all", "Banana", "Banana"},
+      {"a number", "119", "119"},
+      {"a name with more after it", "F8x", "F8x"},
+      {"markup characters", "F&amp;&lt;&gt;&quot;&apos;", "F&<>\"'"},
+      {"10,000 characters", std::string(10000, 'K'), std::string(10000, 'K')},
+  };
+  for (const Case& c : cases) {
+    SettingsType settings;
+    settings.CarConfigurationPresets["Grip"].Mass = 1500.0f;
+    const std::string document = replaced(Settings::writeSettingsDocument(settings), closedWindowedPreferences,
+                                          closedWindowedPreferences + "\t\t\t<MenuKey>" + c.element + "</MenuKey>\n");
+    SettingsType read;
+    read.GameModificationPreferences.MenuKey = 0x7B;
+    ASSERT_EQ(readError(document, read), "") << c.what;
+    EXPECT_EQ(read.GameModificationPreferences.MenuKey, 0x2D) << c.what;
+    ASSERT_TRUE(read.GameModificationPreferences.UnknownMenuKey) << c.what;
+    EXPECT_EQ(*read.GameModificationPreferences.UnknownMenuKey, c.text) << c.what;
+    EXPECT_EQ(read.CarConfigurationPresets.count("Grip"), 1u) << c.what << ": the presets after it were not read";
+    EXPECT_EQ(Settings::writeSettingsDocument(read), document) << c.what;
+    EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(read), document) << c.what;
+
+    read.GameModificationPreferences.MenuKey = 0x77;
+    EXPECT_EQ(Settings::writeSettingsDocument(read), replaced(document, "<MenuKey>" + c.element + "<", "<MenuKey>F8<"))
+        << c.what << ": a key set in its place";
   }
 }
 
@@ -210,6 +243,24 @@ TEST(SettingsPresetText, IsThePresetsElementAsTheFileHoldsItAndReadsBack) {
   expectTheFilesElementAndBack(settings.TimeOfDayLightingPresets, document);
 }
 
+TEST(SettingsPresetText, ReadsPastTheDeclarationAnEditorPutsInFront) {
+  const SettingsType settings = oneOfEachKind();
+  const std::string car = Settings::writePresetElement("Grip", settings.CarConfigurationPresets.at("Grip"), "\r\n");
+  const std::string fronts[] = {
+      "<?xml version=\"1.0\"?>",
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n",
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n",
+      "\r\n  <?xml version='1.0'?>\n<!-- shared on a forum -->\n",
+  };
+  for (const std::string& front : fronts) {
+    std::string name;
+    Settings::CarConfigurationPreset read;
+    ASSERT_NO_THROW(Settings::readPresetElement(front + car, name, read)) << front;
+    EXPECT_EQ(name, "Grip") << front;
+    EXPECT_EQ(Settings::writePresetElement(name, read, "\r\n"), car) << front;
+  }
+}
+
 TEST(SettingsPresetText, RefusesTextThatIsNotOnePresetOfTheKindWithItsReason) {
   const SettingsType settings = oneOfEachKind();
   const std::string car = Settings::writePresetElement("Grip", settings.CarConfigurationPresets.at("Grip"), "\r\n");
@@ -235,6 +286,10 @@ TEST(SettingsPresetText, RefusesTextThatIsNotOnePresetOfTheKindWithItsReason) {
        "XML Parsing failed - likely due to invalid characters or invalid naming"},
       {"a value that is no number", replaced(car, "<Mass>1500<", "<Mass>heavy<"),
        "XML Parsing failed - the value of (Mass) is not a number"},
+      {"a declaration left open", "<?xml version=\"1.0\"" + car,
+       "XML Parsing failed - likely due to invalid characters or invalid naming"},
+      {"a second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?>" + car,
+       "XML Parsing failed - provided NVP (Mass) not found"},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -34,18 +34,20 @@ std::string executableFolder() {
 // window, as a real key press does there, then posts the key's message.
 // Attached threads share one key state, so the state is set through an
 // attachment to that thread.
-void holdControl(bool down) {
+void holdModifier(UINT modifier, UINT leftKey, bool down) {
   const DWORD self = GetCurrentThreadId();
   const DWORD windowThread = GetWindowThreadProcessId(simgame::window(), nullptr);
   ASSERT_TRUE(AttachThreadInput(self, windowThread, TRUE)) << "cannot share the window thread's key state";
   BYTE keys[256] = {};
   GetKeyboardState(keys);
   const BYTE state = down ? 0x80 : 0x00;
-  keys[VK_CONTROL] = keys[VK_LCONTROL] = state;
+  keys[modifier] = keys[leftKey] = state;
   SetKeyboardState(keys);
   AttachThreadInput(self, windowThread, FALSE);
-  deliver(down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, down ? 1 : 0xC0000001);
+  deliver(down ? WM_KEYDOWN : WM_KEYUP, modifier, down ? 1 : 0xC0000001);
 }
+
+void holdControl(bool down) { holdModifier(VK_CONTROL, VK_LCONTROL, down); }
 
 std::string makeWorkingDirectory() {
   char temp[MAX_PATH] = {};
@@ -370,6 +372,13 @@ void GameTest::setSlider(const std::string& label, const std::string& value) {
 void GameTest::pressKey(UINT virtualKey) {
   deliver(WM_KEYDOWN, virtualKey, 1);
   deliver(WM_KEYUP, virtualKey, 0xC0000001);
+  waitForTheNextFrame();
+}
+
+void GameTest::pressShiftTab() {
+  holdModifier(VK_SHIFT, VK_LSHIFT, true);
+  pressKey(VK_TAB);
+  holdModifier(VK_SHIFT, VK_LSHIFT, false);
   waitForTheNextFrame();
 }
 

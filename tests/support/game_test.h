@@ -96,6 +96,7 @@ class GameTest : public ::testing::Test {
   // Types `value` into the slider's text input and confirms it with Enter.
   void setSlider(const std::string& label, const std::string& value);
   void pressKey(UINT virtualKey);   // WM_KEYDOWN then WM_KEYUP
+  void pressShiftTab();             // Tab with the left Shift held
   void typeText(const std::string& text);  // WM_CHAR per character
 
   // Start the game with its window, frames and input on three threads.

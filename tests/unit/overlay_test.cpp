@@ -9,6 +9,7 @@
 #include "hud/speed_text.h"
 #include "imgui.h"
 #include "overlay/font_scale.h"
+#include "hud/hud_scale.h"
 #include "overlay/overlay.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(FontScaleTest, FollowsTheClientWidthWithALowerLimit) {
     float scale;
   };
   const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {1152, 0.6f}, {1153, 0.6005208f}, {3840, 2.0f}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(fontScaleForWidth(c.width), c.scale) << "width " << c.width;
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(menuTextScale(float(c.width)), c.scale) << "width " << c.width;
 }
 
 // Width / 1280 on every 16:9 display; on wider ones the height bounds it.
@@ -34,7 +35,7 @@ TEST(HudScaleTest, IsTheSmallerOfWidthAndHeightOverTheHudsOwnSizeWithALowerLimit
       {1024, 768, 0.8f},   {700, 720, 0.6f},   {1280, 300, 0.6f},  {0, 0, 0.6f},
   };
   for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(hudScaleForClient(c.width, c.height), c.scale) << c.width << " x " << c.height;
+    EXPECT_FLOAT_EQ(hudScaleForDisplay(float(c.width), float(c.height)), c.scale) << c.width << " x " << c.height;
 }
 
 // The atlas is baked anew only once the text scales have held still for a

@@ -12,6 +12,7 @@
 #include "imgui.h"
 #include "imgui_impl_win32.h"
 #include "overlay/overlay.h"
+#include "overlay/overlay_input.h"
 #include "settings/settings.h"
 #include "startup/globals.h"
 #include "window/window_procedure.h"
@@ -136,8 +137,10 @@ class OverlayInputTest : public ::testing::Test {
     ImGui::CreateContext();
     ImGui_ImplWin32_Init(window);
     imguiIO.store(&ImGui::GetIO());
+    input = new OverlayInput(window);
   }
   void TearDown() override {
+    delete input;
     isImGuiInitialized.store(false);
     ImGui_ImplWin32_Shutdown();
     ImGui::DestroyContext();
@@ -146,6 +149,7 @@ class OverlayInputTest : public ::testing::Test {
   LRESULT releaseInsert() { return overlayInputHandler(window, WM_KEYUP, VK_INSERT, 0xC0000001); }
 
   HWND window = nullptr;
+  OverlayInput* input = nullptr;
 };
 
 TEST_F(OverlayInputTest, InsertTogglesTheMenuOnlyWhileNothingTakesTheKeyboard) {
@@ -178,12 +182,12 @@ TEST_F(OverlayInputTest, TheMenuGetsWindowInputOnlyWhileShown) {
   isImGuiInitialized.store(true);
   isMainWindowVisible.store(false);
   overlayInputHandler(window, WM_CHAR, 'x', 1);
-  deliverQueuedMessages();
+  input->deliverQueuedMessages();
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0);
   isMainWindowVisible.store(true);
   EXPECT_EQ(overlayInputHandler(window, WM_CHAR, 'x', 1), 0) << "typed characters reach the game too";
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0) << "the render thread hands them over";
-  deliverQueuedMessages();
+  input->deliverQueuedMessages();
   ASSERT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 1);
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters[0], 'x');
 }
@@ -199,9 +203,15 @@ TEST_F(OverlayInputTest, WmQuitLeavesTheContextToTheRenderThreadAndTakesNoMoreIn
   EXPECT_NE(ImGui::GetCurrentContext(), nullptr) << "torn down outside the render thread's callbacks";
   EXPECT_FALSE(overlayCapture().keyboard) << "the filters still see the old capture";
   overlayInputHandler(window, WM_CHAR, 'x', 1);
-  deliverQueuedMessages();
+  input->deliverQueuedMessages();
   EXPECT_EQ(ImGui::GetIO().InputQueueCharacters.Size, 0) << "input queued for an overlay being shut down";
   EXPECT_EQ(releaseInsert(), 0) << "Insert taken by an overlay being shut down";
+
+  { OverlayCallbackScope renderThreadsNextCallback; }
+  EXPECT_FALSE(isImGuiInitialized.load()) << "the render thread's next callback did not carry out the shutdown";
+  EXPECT_FALSE(overlayTakesInput());
+  isImGuiInitialized.store(true);
+  EXPECT_TRUE(overlayTakesInput()) << "the shutdown carried out is still pending";
 }
 
 // [SECTION] DirectInput filters

@@ -65,6 +65,9 @@ class WindowedModeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(recorder.problem.empty()) << recorder.problem;
     simulation::setUp();
+    // A case that resized without the device reset that follows leaves the
+    // restore due; every case starts as the add-on does, with none due.
+    WindowedMode::resizePending.store(false);
     Memory::initialize();
     ASSERT_EQ(Memory::baseAddress, 0x400000u);
     recorder.clear();  // the game's own set-up
