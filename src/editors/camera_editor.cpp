@@ -105,6 +105,7 @@ struct ValueRow {
   const char* label;
   const char* id;
   float (CameraInfo::*field)[2];
+  float (Settings::CameraInfoPreset::*stored)[2];
   float min, max;
   const char* format;
   const char* advancedLabel;
@@ -113,22 +114,24 @@ struct ValueRow {
   DrivenBy drivenBy;
 };
 const ValueRow valueRows[] = {
-    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, 0.0f, 1.0f, "%.3f", "STIFFNESS[1]",
+    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, &Settings::CameraInfoPreset::Stiffness, 0.0f, 1.0f, "%.3f", "STIFFNESS[1]",
      "##CameraStiffness_1", "%.3f", DrivenBy::nothing},
-    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, -45.0f, 45.0f, "%.3f deg", "ANGLE[1]",
+    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, &Settings::CameraInfoPreset::Angle, -45.0f, 45.0f, "%.3f deg", "ANGLE[1]",
      "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView},
-    {"Distance", "##CameraDistance", &CameraInfo::LAG, -100.0f, 100.0f, "%.3f", "LAG[1]", "##CameraDistance_1",
+    {"Distance", "##CameraDistance", &CameraInfo::LAG, &Settings::CameraInfoPreset::Lag, -100.0f, 100.0f, "%.3f", "LAG[1]", "##CameraDistance_1",
      "%.3f", DrivenBy::controllerView},
-    {"FOV", "##CameraFOV", &CameraInfo::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]", "##CameraFOV_1", "%.3f",
+    {"FOV", "##CameraFOV", &CameraInfo::FOV, &Settings::CameraInfoPreset::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]", "##CameraFOV_1", "%.3f",
      DrivenBy::speedFOV},
-    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, 0.0f, 100.0f, "%.3f", "HEIGHT[1]", "##CameraHeight_1", "%.3f",
+    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, &Settings::CameraInfoPreset::Height, 0.0f, 100.0f, "%.3f", "HEIGHT[1]", "##CameraHeight_1", "%.3f",
      DrivenBy::nothing},
-    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, -89.0f, 89.0f, "%.3f deg", "LATEOFFSET[1]",
+    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, &Settings::CameraInfoPreset::LateOffset, -89.0f, 89.0f, "%.3f deg", "LATEOFFSET[1]",
      "##CameraLateOffset_1", "%.3f", DrivenBy::nothing},
 };
 constexpr const char* controllerViewNote =
     "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
 constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
+// The second entry of every value's reset menu on the page.
+constexpr const char* resetCameraLabel = "Reset this camera";
 // Under the name of a camera whose name cannot be an element name of the settings file.
 constexpr const char* unstorableNameNote =
     "This camera's name cannot be stored in the settings file: its preset lasts only until the game ends.";
@@ -217,6 +220,10 @@ void CameraEditor::takeUpRecord(CameraInfo* record) {
   setControllerViewPatch(false);
   cameraInfo = record;
   if (cameraInfo == nullptr) return;
+  if (!gameNitrousFOVWideningTaken) {
+    gameNitrousFOVWidening = readNitrousFOVWidening();
+    gameNitrousFOVWideningTaken = true;
+  }
   currentState = &stateFor(cameraInfo);
   if (!currentState->loadedFromSettings && applyStoredPreset(*currentState)) {
     retakeSnapshot(*currentState);
@@ -235,13 +242,16 @@ void CameraEditor::retakeSnapshot(CameraInfoState& state) {
 }
 
 // The entry of a record, created with the defaults for a record never seen
-// and made afresh when the record now holds a camera of another name.
+// and made afresh when the record now holds a camera of another name; a new
+// entry keeps the game's own values of the record.
 CameraInfoState& CameraEditor::stateFor(CameraInfo* record) {
   const std::string name = record->name != nullptr ? record->name : "";
   const auto [entry, created] = cameraStates.try_emplace(record);
   CameraInfoState& state = entry->second;
-  if (!created && state.cameraName != name) state = CameraInfoState{};
+  if (!created && state.cameraName == name) return state;
+  state = CameraInfoState{};
   state.cameraName = name;
+  state.gameValues = readPairs(*record);
   return state;
 }
 
@@ -428,10 +438,19 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
 }
 
 void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
+  constexpr const char* id = "##NitrousFOVScale";
   state.nitrousFOVScale = float(state.nitrousFOVWidening) * nitrousScalePerUnit;
-  if (valueSlider("##NitrousFOVScale", &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
+  if (valueSlider(id, &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
     state.nitrousFOVWidening = truncatedTo<std::int16_t>(state.nitrousFOVScale * nitrousUnitsPerScale);
     writeNitrousFOVWidening(state.nitrousFOVWidening);
+  }
+  switch (valueResetMenu(id, resetCameraLabel)) {
+    case ValueReset::thisValue:
+      state.nitrousFOVWidening = gameNitrousFOVWidening;
+      writeNitrousFOVWidening(state.nitrousFOVWidening);
+      break;
+    case ValueReset::wholeRecord: resetCamera(state); break;
+    case ValueReset::none: break;
   }
 }
 
@@ -495,7 +514,7 @@ void CameraEditor::presetReplacedFor(const std::string& name) {
     if (state.cameraName == name) state.loadedFromSettings = false;
 }
 
-void CameraEditor::drawValueRows(const CameraInfoState& state) {
+void CameraEditor::drawValueRows(CameraInfoState& state) {
   bool controllerViewNoteShown = false;
   for (const ValueRow& row : valueRows) {
     if (row.drivenBy == DrivenBy::controllerView && state.controllerView) {
@@ -508,21 +527,57 @@ void CameraEditor::drawValueRows(const CameraInfoState& state) {
       continue;
     }
     float (&values)[2] = cameraInfo->*row.field;
+    const float (&gameValues)[2] = state.gameValues.*row.stored;
     ImGui::TextWrapped("%s", row.label);
-    valueSlider(row.id, &values[0], row.min, row.max, row.format);
+    drawValueRow(state, row.id, values[0], gameValues[0], row.min, row.max, row.format);
     if (state.showAdvanced) {
       ImGui::Text("%s", row.advancedLabel);
       ImGui::SameLine();
-      valueSlider(row.advancedId, &values[1], row.min, row.max, row.advancedFormat);
+      drawValueRow(state, row.advancedId, values[1], gameValues[1], row.min, row.max, row.advancedFormat);
     }
   }
 }
 
-void CameraEditor::drawFlags(const CameraInfoState& state) {
-  byteCheckbox("Tilting", cameraInfo->TILTING[0]);
-  if (state.showAdvanced) byteCheckbox("TILTING[1]", cameraInfo->TILTING[1]);
-  byteCheckbox("Selectable", cameraInfo->SELECTABLE[0]);
-  if (state.showAdvanced) byteCheckbox("SELECTABLE[1]", cameraInfo->SELECTABLE[1]);
+// One slider over a value of the record, with its reset menu.
+void CameraEditor::drawValueRow(CameraInfoState& state, const char* id, float& value, float gameValue, float min,
+                                float max, const char* format) {
+  valueSlider(id, &value, min, max, format);
+  switch (valueResetMenu(id, resetCameraLabel)) {
+    case ValueReset::thisValue: value = gameValue; break;
+    case ValueReset::wholeRecord: resetCamera(state); break;
+    case ValueReset::none: break;
+  }
+}
+
+void CameraEditor::drawFlags(CameraInfoState& state) {
+  const Settings::CameraInfoPreset& game = state.gameValues;
+  drawFlag(state, "Tilting", cameraInfo->TILTING[0], game.Tilting[0]);
+  if (state.showAdvanced) drawFlag(state, "TILTING[1]", cameraInfo->TILTING[1], game.Tilting[1]);
+  drawFlag(state, "Selectable", cameraInfo->SELECTABLE[0], game.Selectable[0]);
+  if (state.showAdvanced) drawFlag(state, "SELECTABLE[1]", cameraInfo->SELECTABLE[1], game.Selectable[1]);
+}
+
+void CameraEditor::drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue) {
+  byteCheckbox(label, byte);
+  switch (valueResetMenu(label, resetCameraLabel)) {
+    case ValueReset::thisValue: byte = gameValue ? 1 : 0; break;
+    case ValueReset::wholeRecord: resetCamera(state); break;
+    case ValueReset::none: break;
+  }
+}
+
+// Every value of the camera back to the game's own: its eight pairs and the
+// NOS FOV widening. The values an active effect drives take the game's value
+// as their base, so that the effect goes on from there.
+void CameraEditor::resetCamera(CameraInfoState& state) {
+  writePairs(*cameraInfo, state.gameValues);
+  if (state.controllerView) {
+    state.snapshot.Angle[0] = state.gameValues.Angle[0];
+    state.snapshot.Lag[0] = state.gameValues.Lag[0];
+  }
+  if (state.speedFOV) state.snapshot.FOV[0] = state.gameValues.FOV[0];
+  state.nitrousFOVWidening = gameNitrousFOVWidening;
+  writeNitrousFOVWidening(state.nitrousFOVWidening);
 }
 
 }  // namespace Extensions::InGameMenu

@@ -57,6 +57,9 @@ struct CameraInfoState {
   // drives are never taken again from the record, which holds them with the
   // effect's extra added.
   Settings::CameraInfoPreset snapshot;
+  // The camera's eight pairs as the game had them when the editor first took
+  // the record up, before any preset was written into it.
+  Settings::CameraInfoPreset gameValues;
   bool showAdvanced = false;
   // The preset of this camera's name was applied, or stored from this
   // camera: it is not applied again at a camera change.
@@ -103,8 +106,12 @@ class CameraEditor final : public _BaseInGameMenuItem {
   void drawEffectToggles(CameraInfoState& state);
   void drawNitrousFOV(CameraInfoState& state);
   void drawPresetLine(CameraInfoState& state);
-  void drawValueRows(const CameraInfoState& state);
-  void drawFlags(const CameraInfoState& state);
+  void drawValueRows(CameraInfoState& state);
+  void drawFlags(CameraInfoState& state);
+  void drawValueRow(CameraInfoState& state, const char* id, float& value, float gameValue, float min, float max,
+                    const char* format);
+  void drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue);
+  void resetCamera(CameraInfoState& state);
   Settings::CameraPreset presetOfCamera(const CameraInfoState& state) const;
   void savePreset(CameraInfoState& state);
   void drawSharing(CameraInfoState& state);
@@ -115,6 +122,9 @@ class CameraEditor final : public _BaseInGameMenuItem {
   std::int32_t lastCameraIndex = -1;  // -1 forces a refresh
   std::int32_t* cameraIndexPtr = nullptr;
   CameraInfo* cameraInfo = nullptr;
+  // The game's NOS FOV widening before the editor first wrote its own.
+  std::int16_t gameNitrousFOVWidening = 0;
+  bool gameNitrousFOVWideningTaken = false;
   PresetSharing<Settings::CameraPreset> sharing{"camera preset", NameConflict::cancel};
 };
 

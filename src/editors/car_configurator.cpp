@@ -3,6 +3,8 @@
 #include <string>
 
 #include "memory/memory.h"
+#include "menu/driving_actions.h"
+#include "menu/menu_key.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -52,6 +54,11 @@ void CarConfigurator::loadData() {
                      [this](void** preset, const char** name) { return deletePreset(preset, name); },
                      [this](void** preset, const char** name) { return listPresets(preset, name); },
                      reinterpret_cast<void**>(&activePreset), &activePresetName);
+  setDrivingAction(DrivingAction::nextCarPreset, [this]() -> std::string {
+    if (Settings::settingsType.CarConfigurationPresets.empty()) return "No car presets";
+    const char* loaded = loadNextPreset();
+    return loaded != nullptr ? std::string("Car preset: ") + loaded : "No car to load a preset into";
+  });
   setEnabled();
 }
 
@@ -60,6 +67,7 @@ bool CarConfigurator::displayMenuItem(const ImVec2& buttonSize) { return ImGui::
 bool CarConfigurator::displayMenu() {
   playerCar = reinterpret_cast<PlayerCar*>(Memory::readPointer(playerCarPointer, true, 0));
   if (playerCar == nullptr) return false;
+  takeUpGameMass();
 
   presetsPanel.draw();
   // The panel's active preset goes to the clipboard; a paste is stored and
@@ -71,7 +79,19 @@ bool CarConfigurator::displayMenu() {
                });
   drawObjectData();
   drawPhysicsTuning();
+  ImGui::Separator();
+  MenuKey::drawActionLine(DrivingAction::nextCarPreset);
   return true;
+}
+
+// The game's own mass values are those of the car record as the page (or a
+// preset key) first reads it, before anything of the add-on is loaded into
+// it; another record (another car) is read afresh.
+void CarConfigurator::takeUpGameMass() {
+  if (playerCar == gameMassCar) return;
+  gameMassCar = playerCar;
+  gameMass = playerCar->Mass;
+  gameOOMass = playerCar->OOMass;
 }
 
 // The car record's mass values, written straight into the game.
@@ -79,7 +99,9 @@ void CarConfigurator::drawObjectData() {
   ImGui::TextWrapped("Object Data");
   ImGui::Indent(indentWidth);
   valueSlider("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
+  if (valueResetMenu("Mass") == ValueReset::thisValue) playerCar->Mass = gameMass;
   valueSlider("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
+  if (valueResetMenu("OOMass") == ValueReset::thisValue) playerCar->OOMass = gameOOMass;
   ImGui::Unindent(indentWidth);
 }
 
@@ -88,8 +110,13 @@ void CarConfigurator::drawObjectData() {
 void CarConfigurator::drawPhysicsTuning() {
   ImGui::TextWrapped("Physics Tuning");
   ImGui::Indent(indentWidth);
-  for (const TuningSlider& slider : tuningSliders)
-    valueSlider(slider.label, &(currentValues.PhysicsTuning.*slider.value), -10.0f, 10.0f, "%.3f");
+  // The game never gives its tuning: its own value is 0, handed over as any
+  // slider value is.
+  for (const TuningSlider& slider : tuningSliders) {
+    float& value = currentValues.PhysicsTuning.*slider.value;
+    valueSlider(slider.label, &value, -10.0f, 10.0f, "%.3f");
+    if (valueResetMenu(slider.label) == ValueReset::thisValue) value = 0.0f;
+  }
 
   const bool applyClicked = ImGui::Button("Apply");
   if (applyClicked || isAutoUpdateEnabled) {
@@ -99,6 +126,16 @@ void CarConfigurator::drawPhysicsTuning() {
   ImGui::SameLine();
   ImGui::Checkbox("Auto Update", &isAutoUpdateEnabled);
   ImGui::Unindent(indentWidth);
+}
+
+// The page may not be drawn: the car record is looked up as the page does.
+const char* CarConfigurator::loadNextPreset() {
+  playerCar = reinterpret_cast<PlayerCar*>(Memory::readPointer(playerCarPointer, true, 0));
+  if (playerCar == nullptr) return nullptr;
+  takeUpGameMass();
+  const auto [preset, name] = nextPresetOf(Settings::settingsType.CarConfigurationPresets, activePresetName);
+  if (preset == nullptr || !presetsPanel.load(preset, name)) return nullptr;
+  return name;
 }
 
 //-----------------------------------------------------------------------------

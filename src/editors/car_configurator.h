@@ -34,12 +34,18 @@ class CarConfigurator final : public _BaseInGameMenuItem {
   bool displayMenuItem(const ImVec2& buttonSize) override;
   bool displayMenu() override;
 
+  // The action while driving: loads the car preset after the active one, in
+  // name order, as "Load" does. Its name, or null when there is no player
+  // car or no preset.
+  const char* loadNextPreset();
+
   // Fetches the game's tuning object and hands it the seven floats at
   // `tuning`, with every general register of the caller preserved; nothing
   // happens when the game has no tuning object.
   static void applyPhysicsTuning(Settings::CarPhysicsTuningPreset* tuning);
 
  private:
+  void takeUpGameMass();
   void drawObjectData();
   void drawPhysicsTuning();
 
@@ -52,6 +58,10 @@ class CarConfigurator final : public _BaseInGameMenuItem {
 
   bool isAutoUpdateEnabled = false;
   PlayerCar* playerCar = nullptr;  // refreshed at the start of every page draw
+  // Mass and OOMass of the car record `gameMassCar` as the page first read them.
+  PlayerCar* gameMassCar = nullptr;
+  float gameMass = 0.0f;
+  float gameOOMass = 0.0f;
   Settings::CarConfigurationPreset currentValues;
   Settings::CarConfigurationPreset* activePreset = nullptr;
   const char* activePresetName = nullptr;

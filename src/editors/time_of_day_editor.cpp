@@ -98,6 +98,21 @@ void rowLabel(const char* label) {
   ImGui::SameLine(labelWidth, -1.0f);
 }
 
+// A colour of the block; `gameData` is the block as the game had it, or null.
+void drawColourRow(const ColourRow& row, Data& data, const Data* gameData) {
+  rowLabel(row.label);
+  colourEditor(row.id, data.*row.colour);
+  if (gameData != nullptr && valueResetMenu(row.id) == ValueReset::thisValue)
+    std::memcpy(data.*row.colour, gameData->*row.colour, sizeof(float[4]));
+}
+
+// One of the record's two fog values, with the game's value it resets to.
+void drawFogRow(const char* label, const char* id, float& value, float gameValue) {
+  rowLabel(label);
+  valueSlider(id, &value, -100.0f, 100.0f, "%.3f");
+  if (valueResetMenu(id) == ValueReset::thisValue) value = gameValue;
+}
+
 // The orbit angle in radians as whole degrees on a slider; the player's edit
 // is written back in radians.
 void orbitRow(const char* label, const char* id, float& radians) {
@@ -455,31 +470,31 @@ void TimeOfDayEditor::drawRestoreButton() {
   Settings::saveSettings();
 }
 
-// The chosen record's block and its two fog values, edited in place.
+// The chosen record's block and its two fog values, edited in place. Each
+// value's reset menu puts back the game's value from the record's snapshot;
+// a block the game had not given the record when it was taken has none.
 void TimeOfDayEditor::drawLightingRows() {
   labelWidth = measuredLabelWidth(lightingLabelMeasure);
   ImGui::PushItemWidth(-1.0f);
+  const LightingSnapshot& game = defaultLightings[static_cast<std::size_t>(selectedLightingIndex)];
+  const Data* gameData = game.hasLightingData ? &game.lightingData : nullptr;
   if (Data* data = selectedLighting->LightingData) {
-    for (const ColourRow& row : leadingColourRows) {
-      rowLabel(row.label);
-      colourEditor(row.id, data->*row.colour);
-    }
+    for (const ColourRow& row : leadingColourRows) drawColourRow(row, *data, gameData);
     for (const ScaleRow& row : scaleRows) {
       rowLabel(row.label);
+      float& value = data->*row.value;
       if (row.speed > 0.0f)
-        valueDrag(row.id, &(data->*row.value), row.speed, row.minimum, row.maximum, "%.3f");
+        valueDrag(row.id, &value, row.speed, row.minimum, row.maximum, "%.3f");
       else
-        valueSlider(row.id, &(data->*row.value), row.minimum, row.maximum, "%.3f");
+        valueSlider(row.id, &value, row.minimum, row.maximum, "%.3f");
+      if (gameData != nullptr && valueResetMenu(row.id) == ValueReset::thisValue) value = gameData->*row.value;
     }
-    rowLabel(fogSkyColourRow.label);
-    colourEditor(fogSkyColourRow.id, data->*fogSkyColourRow.colour);
+    drawColourRow(fogSkyColourRow, *data, gameData);
   } else {
     ImGui::Text("%s", noLightingDataText);
   }
-  rowLabel("FogInLightScatter");
-  valueSlider("##FogInLightScatter", &selectedLighting->FogInLightScatter, -100.0f, 100.0f, "%.3f");
-  rowLabel("FogSunFalloff");
-  valueSlider("##FogSunFalloff", &selectedLighting->FogSunFalloff, -100.0f, 100.0f, "%.3f");
+  drawFogRow("FogInLightScatter", "##FogInLightScatter", selectedLighting->FogInLightScatter, game.FogInLightScatter);
+  drawFogRow("FogSunFalloff", "##FogSunFalloff", selectedLighting->FogSunFalloff, game.FogSunFalloff);
   ImGui::PopItemWidth();
 }
 

@@ -41,6 +41,10 @@ class CustomHUD final : public _BaseInGameMenuItem {
   bool displayMenuItem(const ImVec2& buttonSize) override;
   bool displayMenu() override;
 
+  // The actions while driving. Loads the HUD colour preset after the active
+  // one, in name order, as "Load" does: its name, or null without presets.
+  const char* loadNextColours();
+
   // The page and the HUD share these on the render thread.
   bool isHUDEnabled = false;  // not kept across starts
   Settings::HUDColourPreset currentColours;

@@ -4,6 +4,8 @@
 
 #include "hud/custom_hud.h"
 #include "memory/game_addresses.h"
+#include "menu/driving_actions.h"
+#include "menu/menu_key.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -69,6 +71,14 @@ void CustomHUD::loadData() {
                      [this](void** preset, const char** name) { return deletePreset(preset, name); },
                      [this](void** preset, const char** name) { return listPresets(preset, name); },
                      reinterpret_cast<void**>(&activePreset), &activePresetName);
+  setDrivingAction(DrivingAction::hudOnOff, [this]() -> std::string {
+    isHUDEnabled = !isHUDEnabled;
+    return isHUDEnabled ? "HUD on" : "HUD off";
+  });
+  setDrivingAction(DrivingAction::nextHUDColours, [this]() -> std::string {
+    const char* loaded = loadNextColours();
+    return loaded != nullptr ? std::string("HUD colours: ") + loaded : "No HUD colour presets";
+  });
   setEnabled();
 }
 
@@ -83,6 +93,9 @@ bool CustomHUD::displayMenuItem(const ImVec2& buttonSize) {
 
 bool CustomHUD::displayMenu() {
   ImGui::Checkbox("Enabled", &isHUDEnabled);
+  // The keys work whether the HUD is on or off, so their lines are always there.
+  MenuKey::drawActionLine(DrivingAction::hudOnOff);
+  MenuKey::drawActionLine(DrivingAction::nextHUDColours);
   if (!isHUDEnabled) return true;
 
   presetsPanel.draw();
@@ -111,6 +124,12 @@ void CustomHUD::drawColourEditors() {
   drawEditors(speedDisplayEditors, currentColours);
   ImGui::Separator();
   drawEditors(nitrousBarEditors, currentColours);
+}
+
+const char* CustomHUD::loadNextColours() {
+  const auto [preset, name] = nextPresetOf(Settings::settingsType.Colours.HUDColourPresets, activePresetName);
+  if (preset == nullptr || !presetsPanel.load(preset, name)) return nullptr;
+  return name;
 }
 
 //-----------------------------------------------------------------------------

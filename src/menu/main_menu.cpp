@@ -2,6 +2,8 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "menu/driving_actions.h"
+#include "menu/key_note.h"
 #include "menu/menu_item.h"
 #include "menu/menu_key.h"
 #include "overlay/context_state.h"
@@ -164,6 +166,8 @@ void drawMainWindow() {
     keepWindowInsideDisplay();
     const float buttonWidth = drawTitleLine();
     if (activeMenuItem == nullptr) {
+      // A choice of an action's key lasts only while its page is shown.
+      MenuKey::endActionChoice();
       drawItemList(buttonWidth);
     } else {
       // A choice of the menu key lasts only while its line is shown.
@@ -185,6 +189,7 @@ void runMenuItemFrames() {
 void drawMenu() {
   ImGuiIO& io = ImGui::GetIO();
   MenuKey::keepChosen();
+  Extensions::InGameMenu::runDrivingActions(isMainWindowVisible.load());
   if (isMainWindowVisible.load()) {
     if (showUserGuide) drawUserGuide();
     drawMainWindow();
@@ -194,5 +199,6 @@ void drawMenu() {
   } else {
     io.MouseDrawCursor = false;
     setFocusAside();
+    Extensions::InGameMenu::drawKeyNote();
   }
 }

@@ -1,6 +1,7 @@
 #include "menu/menu_key.h"
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -11,33 +12,64 @@
 namespace MenuKey {
 namespace {
 
+using Extensions::InGameMenu::actionOfKey;
+using Extensions::InGameMenu::bindKey;
+using Extensions::InGameMenu::boundKey;
+using Extensions::InGameMenu::drivingActionName;
+
 const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
+
+// What the choice in progress picks a key for: nothing, the menu, or the
+// action of that index.
+constexpr int choosingNothing = -2;
+constexpr int choosingMenuKey = -1;
+int targetOf(DrivingAction action) { return static_cast<int>(action); }
 
 // Set at start from the settings and on the window thread when the player
 // chooses another key.
 std::atomic<int> menuKey{Settings::defaultMenuKey};
 // The choice: begun and ended on the render thread, taken on the window thread.
-std::atomic<bool> choosingMenuKey{false};
+std::atomic<int> choiceTarget{choosingNothing};
 std::atomic<Refusal> lastRefusal{Refusal::none};
-// A key was chosen (the one it was, too) and the settings have not kept it yet.
+// The key of a takenKey refusal.
+std::atomic<int> refusedKey{0};
+// A menu key was chosen (the one it was, too) and the settings have not kept
+// it yet.
 std::atomic<bool> keyChosen{false};
 // The key whose press went to the choice; its release goes nowhere either.
 // Window thread only.
 WPARAM keyUpToSwallow = 0;
 
+// Whether the menu or an action other than the one chosen for has the key.
+bool takenByAnother(int virtualKey, int target) {
+  if (target != choosingMenuKey && virtualKey == menuKey.load()) return true;
+  DrivingAction owner;
+  return actionOfKey(virtualKey, &owner) && targetOf(owner) != target;
+}
+
 void choose(int virtualKey) {
+  const int target = choiceTarget.load();
   if (virtualKey == VK_ESCAPE) {
-    choosingMenuKey.store(false);
+    choiceTarget.store(choosingNothing);
     return;
   }
   if (Settings::menuKeyName(virtualKey) == nullptr) {
     lastRefusal.store(Refusal::typingKey);
     return;
   }
-  menuKey.store(virtualKey);
-  keyChosen.store(true);
+  if (takenByAnother(virtualKey, target)) {
+    refusedKey.store(virtualKey);
+    lastRefusal.store(Refusal::takenKey);
+    return;
+  }
+  if (target == choosingMenuKey) {
+    menuKey.store(virtualKey);
+    keyChosen.store(true);
+  } else {
+    bindKey(static_cast<DrivingAction>(target), virtualKey);
+  }
   lastRefusal.store(Refusal::none);
-  choosingMenuKey.store(false);
+  choiceTarget.store(choosingNothing);
 }
 
 // The longest name of a file's menu key the line shows whole, in characters.
@@ -82,6 +114,42 @@ bool isMouseButtonPress(UINT message) {
   }
 }
 
+void begin(int target) {
+  lastRefusal.store(Refusal::none);
+  choiceTarget.store(target);
+}
+
+// What has the key of a takenKey refusal, as the note names it.
+void drawTakenKeyNote() {
+  const int key = refusedKey.load();
+  const char* name = Settings::menuKeyName(key);
+  if (name == nullptr) return;
+  DrivingAction owner;
+  if (key == menuKey.load())
+    ImGui::TextColored(refusalColour, "%s is the menu key.", name);
+  else if (actionOfKey(key, &owner))
+    ImGui::TextColored(refusalColour, "%s is the key for %s.", name, drivingActionName(owner));
+}
+
+// The choice in progress for `what` ("the menu key", "the key for next car
+// preset"), with the reason the last key was refused.
+void drawChoice(const char* what) {
+  ImGui::TextUnformatted("Press a key (Escape cancels)");
+  switch (refusal()) {
+    case Refusal::typingKey:
+      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be %s.", what);
+      break;
+    case Refusal::mouseButton:
+      ImGui::TextColored(refusalColour, "A mouse button cannot be %s.", what);
+      break;
+    case Refusal::takenKey:
+      drawTakenKeyNote();
+      break;
+    case Refusal::none:
+      break;
+  }
+}
+
 }  // namespace
 
 int current() { return menuKey.load(); }
@@ -98,7 +166,7 @@ bool takeChoiceMessage(UINT message, WPARAM wParam) {
     keyUpToSwallow = 0;
     return true;
   }
-  if (!choosingMenuKey.load()) return false;
+  if (choiceTarget.load() == choosingNothing) return false;
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     keyUpToSwallow = wParam;
     choose(static_cast<int>(wParam));
@@ -112,14 +180,22 @@ bool isRelease(UINT message, WPARAM wParam) {
   return message == WM_KEYUP && wParam == static_cast<WPARAM>(menuKey.load());
 }
 
-void beginChoice() {
-  lastRefusal.store(Refusal::none);
-  choosingMenuKey.store(true);
+void beginChoice() { begin(choosingMenuKey); }
+
+void endChoice() {
+  int target = choosingMenuKey;
+  choiceTarget.compare_exchange_strong(target, choosingNothing);
 }
 
-void endChoice() { choosingMenuKey.store(false); }
+bool choosing() { return choiceTarget.load() == choosingMenuKey; }
 
-bool choosing() { return choosingMenuKey.load(); }
+void beginChoice(DrivingAction action) { begin(targetOf(action)); }
+
+void endActionChoice() {
+  if (choiceTarget.load() >= 0) choiceTarget.store(choosingNothing);
+}
+
+bool choosing(DrivingAction action) { return choiceTarget.load() == targetOf(action); }
 
 Refusal refusal() { return lastRefusal.load(); }
 
@@ -143,17 +219,27 @@ void drawLine() {
     drawUnknownStoredKey();
     return;
   }
-  ImGui::TextUnformatted("Press a key (Escape cancels)");
-  switch (refusal()) {
-    case Refusal::typingKey:
-      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be the menu key.");
-      break;
-    case Refusal::mouseButton:
-      ImGui::TextColored(refusalColour, "A mouse button cannot be the menu key.");
-      break;
-    case Refusal::none:
-      break;
+  drawChoice("the menu key");
+}
+
+void drawActionLine(DrivingAction action) {
+  const char* name = drivingActionName(action);
+  const char* keyName = Settings::menuKeyName(boundKey(action));
+  ImGui::PushID(name);
+  ImGui::Text("Key for %s: %s", name, keyName != nullptr ? keyName : "none");
+  ImGui::SameLine();
+  if (choosing(action)) {
+    char what[64];
+    std::snprintf(what, sizeof what, "the key for %s", name);
+    drawChoice(what);
+  } else {
+    if (ImGui::Button("Change")) beginChoice(action);
+    if (keyName != nullptr) {
+      ImGui::SameLine();
+      if (ImGui::Button("Clear")) bindKey(action, 0);
+    }
   }
+  ImGui::PopID();
 }
 
 }  // namespace MenuKey

@@ -115,6 +115,15 @@ void PresetsPanel::setup(CreatePresetCallback create, PresetCallback load, Updat
   activePresetNameSlot = activeNameSlot;
 }
 
+bool PresetsPanel::load(void* preset, const char* name) {
+  choose(preset, name);
+  if (!loadPreset(&selectedPreset, &selectedPresetName)) return false;
+  *activePresetSlot = selectedPreset;
+  *activePresetNameSlot = selectedPresetName;
+  hasActivePreset = true;
+  return true;
+}
+
 void PresetsPanel::draw() {
   // Each page's panel is a region of its own, with its own scroll position.
   ImGui::PushID(this);
@@ -179,11 +188,7 @@ void PresetsPanel::drawChooserAndActions() {
 
   ImGui::TextUnformatted("Actions: ");
   ImGui::SameLine();
-  if (ImGui::Button("Load") && loadPreset(&selectedPreset, &selectedPresetName)) {
-    *activePresetSlot = selectedPreset;
-    *activePresetNameSlot = selectedPresetName;
-    hasActivePreset = true;
-  }
+  if (ImGui::Button("Load")) load(selectedPreset, selectedPresetName);
   verticalSeparator();
   // After a deletion the chooser takes the first remaining preset, and no
   // preset is active, so "Update" offers to overwrite none with values that

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "imgui.h"
 #include "settings/settings.h"
@@ -35,6 +37,10 @@ class PresetsPanel {
   // Makes `preset`, stored under `name` in the owner's map, the chooser's
   // selection, as a click in its list would.
   void choose(void* preset, const char* name);
+  // Loads `preset`, the owner's entry named `name`, exactly as choosing it
+  // and pressing "Load" does, also while the page is not drawn; true when
+  // the owner loaded it.
+  bool load(void* preset, const char* name);
 
  private:
   void drawCreatePopup();
@@ -93,6 +99,20 @@ bool listPresetsOf(std::map<std::string, Preset>& presets, void** preset, const 
   }
   ImGui::EndCombo();
   return true;
+}
+
+// The preset after the one named `name` in an owner's map, in name order,
+// and after the last the first; the first when `name` is null or names no
+// stored preset. Null (and no name) when the map is empty.
+template <typename Preset>
+std::pair<Preset*, const char*> nextPresetOf(std::map<std::string, Preset>& presets, const char* name) {
+  if (presets.empty()) return {nullptr, nullptr};
+  auto next = presets.begin();
+  if (name != nullptr) {
+    const auto current = presets.find(name);
+    if (current != presets.end() && std::next(current) != presets.end()) next = std::next(current);
+  }
+  return {&next->second, next->first.c_str()};
 }
 
 // The standard deletion over an owner's map: erases the preset `name`, saves

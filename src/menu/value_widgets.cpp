@@ -135,4 +135,22 @@ bool colourEditor(const char* id, float* colour) {
       });
 }
 
+// The menu is a popup in the widget's own ID scope. A colour editor's own
+// right-click menu gives way to it: the popup opened last in a frame is the
+// one that stays open.
+ValueReset valueResetMenu(const char* id, const char* wholeRecordLabel) {
+  ImGuiContext& g = *GImGui;
+  const ImGuiLastItemData widget = g.LastItemData;
+  ValueReset chosen = ValueReset::none;
+  ImGui::PushID(id);
+  if (ImGui::BeginPopupContextItem("##ValueReset")) {
+    if (ImGui::MenuItem("Reset to the game's value")) chosen = ValueReset::thisValue;
+    if (wholeRecordLabel != nullptr && ImGui::MenuItem(wholeRecordLabel)) chosen = ValueReset::wholeRecord;
+    ImGui::EndPopup();
+  }
+  ImGui::PopID();
+  g.LastItemData = widget;
+  return chosen;
+}
+
 }  // namespace Extensions::InGameMenu

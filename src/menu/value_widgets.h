@@ -37,4 +37,13 @@ bool valueDrag(const char* id, float* value, float speed, float minimum, float m
 // player's edit changed the colour.
 bool colourEditor(const char* id, float* colour);
 
+// What the player chose in a value's reset menu.
+enum class ValueReset { none, thisValue, wholeRecord };
+// Called right after a value's widget, with the widget's `id`: a right-click
+// on the widget opens its small menu with "Reset to the game's value" and,
+// when `wholeRecordLabel` is given, a second entry under that label. Returns
+// the entry chosen this frame; the caller writes the value as the widget
+// would. The widget stays the last item for whatever is called after this.
+ValueReset valueResetMenu(const char* id, const char* wholeRecordLabel = nullptr);
+
 }  // namespace Extensions::InGameMenu

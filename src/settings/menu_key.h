@@ -1,8 +1,8 @@
-// The key that shows and hides the menu: a Windows virtual-key code, kept in
-// the settings file by name. Only keys that nothing else in the menu needs
-// can be it: the widgets take letters, digits, punctuation, the editing and
-// moving keys and the modifiers for typing, and Windows takes F10 and Alt for
-// the window menu.
+// The key that shows and hides the menu, and the keys of the actions while
+// driving: Windows virtual-key codes, kept in the settings file by name.
+// Only keys that nothing else in the menu needs can be one: the widgets take
+// letters, digits, punctuation, the editing and moving keys and the modifiers
+// for typing, and Windows takes F10 and Alt for the window menu.
 #pragma once
 
 #include <string>

@@ -73,6 +73,12 @@ struct GameModificationsPreferences {
   // while it stays Insert a save writes the element back with this text, so
   // the player's file keeps what it said. Cleared when a key is chosen.
   std::optional<std::string> UnknownMenuKey;
+  // The keys of the actions a player takes while driving: virtual keys of
+  // the menu key's kind, 0 while unbound; stored by name, each only while it
+  // is bound. "HUD on/off", "Next car preset", "Next HUD colours".
+  int HUDOnOffKey = 0;
+  int NextCarPresetKey = 0;
+  int NextHUDColoursKey = 0;
 };
 
 // The game's per-camera attributes, each a pair of values.

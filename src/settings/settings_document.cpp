@@ -27,7 +27,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <iterator>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include <cereal/archives/xml.hpp>
@@ -562,11 +564,53 @@ void menuKeyField(cereal::XMLInputArchive& archive, GameModificationsPreferences
     preferences.UnknownMenuKey = text;
 }
 
+// The keys of the actions while driving follow the menu key, by the same
+// names, each written only while it is bound, so a file without bindings has
+// none of them. A file without one reads it as unbound, as it does a name
+// that no such key has (a typing slip, a key of a later version): never a
+// load error.
+template <class Archive>
+void actionKeyField(Archive& archive, const char* name, int& key) {
+  const char* keyName = menuKeyName(key);
+  if (keyName == nullptr) return;
+  MenuKeyText text{keyName};
+  field(archive, name, text);
+}
+
+void actionKeyField(cereal::XMLInputArchive& archive, const char* name, int& key) {
+  key = 0;
+  MenuKeyText text;
+  try {
+    field(archive, name, text);
+  } catch (const cereal::Exception&) {
+    // The element is missing; the lookup left the archive where it was.
+    return;
+  }
+  key = menuKeyFromName(withoutSurroundingWhiteSpace(text.text));
+}
+
+// One key does one thing: a file that binds the menu key, or a key bound
+// before in file order, to an action leaves that action unbound.
+void dropTakenActionKeys(GameModificationsPreferences& preferences) {
+  int* const actionKeys[] = {&preferences.HUDOnOffKey, &preferences.NextCarPresetKey,
+                             &preferences.NextHUDColoursKey};
+  for (std::size_t i = 0; i < std::size(actionKeys); ++i) {
+    int& key = *actionKeys[i];
+    if (key == preferences.MenuKey) key = 0;
+    for (std::size_t earlier = 0; earlier < i; ++earlier)
+      if (key == *actionKeys[earlier]) key = 0;
+  }
+}
+
 template <class Archive>
 void serialize(Archive& archive, GameModificationsPreferences& preferences) {
   field(archive, "PauseGameplayOnFocusLoss", preferences.PauseGameplayOnFocusLoss);
   field(archive, "WindowedModePreferences", preferences.WindowedModePreferences);
   menuKeyField(archive, preferences);
+  actionKeyField(archive, "HUDOnOffKey", preferences.HUDOnOffKey);
+  actionKeyField(archive, "NextCarPresetKey", preferences.NextCarPresetKey);
+  actionKeyField(archive, "NextHUDColoursKey", preferences.NextHUDColoursKey);
+  if constexpr (std::is_same_v<Archive, cereal::XMLInputArchive>) dropTakenActionKeys(preferences);
 }
 
 template <class Archive>

@@ -4,6 +4,7 @@
 
 #include "hud/hud_scale.h"
 #include "memory/memory.h"
+#include "menu/driving_actions.h"
 #include "menu/main_menu.h"
 #include "menu/menu_key.h"
 #include "overlay/overlay.h"
@@ -88,6 +89,7 @@ DWORD WINAPI startupThread(LPVOID) {
   Memory::initialize();
   Settings::loadSettings();
   MenuKey::useStored();
+  Extensions::InGameMenu::bindStoredKeys();
 
   waitForGameWindow();
   subclassGameWindow();

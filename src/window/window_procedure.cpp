@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "memory/game_addresses.h"
+#include "menu/driving_actions.h"
 #include "menu/menu_key.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_input.h"
@@ -75,6 +76,7 @@ LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   if (isMainWindowVisible.load()) passMessageToOverlay(window, message, wParam, lParam);
   const OverlayCapture capture = overlayCapture();
   if (capture.keyboard || capture.textInput) return 0;
+  if (Extensions::InGameMenu::takeDrivingActionKey(message, wParam)) return 1;
   if (MenuKey::isRelease(message, wParam)) {
     isMainWindowVisible.store(!isMainWindowVisible.load());
     releaseOverlayInput(window);

@@ -183,6 +183,95 @@ TEST(SettingsMenuKey, AReaderThatKnowsNoMenuKeyStillReadsAFileThatHasOne) {
 }
 
 //-----------------------------------------------------------------------------
+// The keys of the actions while driving
+//-----------------------------------------------------------------------------
+
+namespace {
+
+// The default document with the given lines after the windowed preferences,
+// where the writer puts the menu key and the action keys.
+std::string withPreferenceLines(const std::string& lines) {
+  return replaced(defaultDocument, closedWindowedPreferences, closedWindowedPreferences + lines);
+}
+
+std::string keyLine(const char* element, const char* name) {
+  return std::string("\t\t\t<") + element + ">" + name + "</" + element + ">\n";
+}
+
+struct ActionKeys {
+  int hudOnOff, nextCarPreset, nextHUDColours;
+};
+ActionKeys actionKeysOf(const SettingsType& settings) {
+  const auto& p = settings.GameModificationPreferences;
+  return {p.HUDOnOffKey, p.NextCarPresetKey, p.NextHUDColoursKey};
+}
+
+}  // namespace
+
+TEST(SettingsActionKeys, AreWrittenByNameAfterTheMenuKeyOnlyWhileBound) {
+  struct Case {
+    const char* what;
+    int menuKey;
+    ActionKeys keys;
+    std::string lines;  // after the windowed preferences
+  };
+  const Case cases[] = {
+      {"none bound", 0x2D, {0, 0, 0}, ""},
+      {"one bound", 0x2D, {0, 0x75, 0}, keyLine("NextCarPresetKey", "F6")},
+      {"all bound, after a menu key", 0x77, {0x13, 0x2D, 0x87},
+       keyLine("MenuKey", "F8") + keyLine("HUDOnOffKey", "Pause") + keyLine("NextCarPresetKey", "Insert") +
+           keyLine("NextHUDColoursKey", "F24")},
+  };
+  for (const Case& c : cases) {
+    SettingsType settings;
+    auto& p = settings.GameModificationPreferences;
+    p.MenuKey = c.menuKey;
+    p.HUDOnOffKey = c.keys.hudOnOff;
+    p.NextCarPresetKey = c.keys.nextCarPreset;
+    p.NextHUDColoursKey = c.keys.nextHUDColours;
+    const std::string expected = withPreferenceLines(c.lines);
+    EXPECT_EQ(Settings::writeSettingsDocument(settings), expected) << c.what;
+    EXPECT_EQ(Settings::writeSettingsDocumentThroughArchive(settings), expected) << c.what;
+
+    SettingsType read;
+    read.GameModificationPreferences.NextCarPresetKey = 0x7B;
+    ASSERT_EQ(readError(expected, read), "") << c.what;
+    const ActionKeys back = actionKeysOf(read);
+    EXPECT_EQ(back.hudOnOff, c.keys.hudOnOff) << c.what;
+    EXPECT_EQ(back.nextCarPreset, c.keys.nextCarPreset) << c.what;
+    EXPECT_EQ(back.nextHUDColours, c.keys.nextHUDColours) << c.what;
+  }
+}
+
+// A binding the file cannot give leaves its action unbound and the rest of
+// the file loads: never a load error.
+TEST(SettingsActionKeys, ReadAKeyNoActionCanHaveAsUnbound) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    ActionKeys expected;
+  };
+  const Case cases[] = {
+      {"a name in another case", keyLine("NextHUDColoursKey", "f9"), {0, 0, 0x78}},
+      {"a name no key has", keyLine("NextCarPresetKey", "Hyper") + keyLine("HUDOnOffKey", "F7"), {0x76, 0, 0}},
+      {"a key for typing", keyLine("HUDOnOffKey", "A") + keyLine("NextCarPresetKey", "F6"), {0, 0x75, 0}},
+      {"F10", keyLine("HUDOnOffKey", "F10"), {0, 0, 0}},
+      {"an empty element", keyLine("NextCarPresetKey", ""), {0, 0, 0}},
+      {"the menu key", keyLine("MenuKey", "F8") + keyLine("NextCarPresetKey", "F8"), {0, 0, 0}},
+      {"Insert, the default menu key", keyLine("HUDOnOffKey", "Insert"), {0, 0, 0}},
+      {"a key bound before", keyLine("HUDOnOffKey", "F6") + keyLine("NextHUDColoursKey", "F6"), {0x75, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SettingsType read;
+    ASSERT_EQ(readError(withPreferenceLines(c.lines), read), "") << c.what;
+    const ActionKeys keys = actionKeysOf(read);
+    EXPECT_EQ(keys.hudOnOff, c.expected.hudOnOff) << c.what;
+    EXPECT_EQ(keys.nextCarPreset, c.expected.nextCarPreset) << c.what;
+    EXPECT_EQ(keys.nextHUDColours, c.expected.nextHUDColours) << c.what;
+  }
+}
+
+//-----------------------------------------------------------------------------
 // One preset as text
 //-----------------------------------------------------------------------------
 

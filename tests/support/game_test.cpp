@@ -351,6 +351,16 @@ void GameTest::clickAt(const ProbeItem& item) {
   waitForTheNextFrame();
 }
 
+void GameTest::rightClickAt(const ProbeItem& item) {
+  const float x = (item.minX + item.maxX) / 2;
+  const float y = (item.minY + item.maxY) / 2;
+  moveMouseTo(x, y);
+  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
+  deliver(WM_RBUTTONDOWN, MK_RBUTTON, at);
+  deliver(WM_RBUTTONUP, 0, at);
+  waitForTheNextFrame();
+}
+
 void GameTest::ctrlClick(const std::string& label, const std::string& window) {
   const std::optional<ProbeItem> item = waitForItem(label, 10000, window);
   ASSERT_TRUE(item) << "no item \"" << label << "\" was drawn";

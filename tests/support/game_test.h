@@ -89,6 +89,8 @@ class GameTest : public ::testing::Test {
   void click(const std::string& label, const std::string& window = "");
   // Clicks the middle of an item found before.
   void clickAt(const ProbeItem& item);
+  // A click of the right button on an item found before.
+  void rightClickAt(const ProbeItem& item);
   // A click with Ctrl held: on a slider it opens the slider's text input.
   void ctrlClick(const std::string& label, const std::string& window = "");
   // The same on an item found before.

@@ -114,4 +114,39 @@ TEST_F(CameraTour, PasteOnTheCameraPage) {
   shot("15-camera-paste.png");
 }
 
+// The car page's key line with F6 just bound to "Next car preset", then F6
+// with the menu hidden: the next preset is loaded and the note says which.
+TEST_F(TourCar, PresetKeyLineThenItsNote) {
+  startGame(carpage::settingsWithPresets({
+      {"Drift", 900.0f, 1.0f / 900.0f, {1.5f, -2.25f, 0.5f, 3.75f, -4.0f, 6.125f, -8.5f}},
+      {"Grip", 1600.0f, 1.0f / 1600.0f, {-3.0f, 4.5f, 2.0f, -1.25f, 5.0f, 0.75f, 7.5f}},
+  }));
+  ASSERT_NO_FATAL_FAILURE(waitForAddOn());
+  simgame::car::startRace();
+  click(carpage::pageButton);
+  ASSERT_TRUE(waitForItem("Mass"));
+  click("Change");
+  pressKey(VK_F6);
+  ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Key for next car preset: F6") != std::string::npos; }));
+  moveMouseTo(900, 500);
+  shot("16-car-preset-key.png");
+
+  pressKey(VK_INSERT);
+  ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
+  pressKey(VK_F6);
+  ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Car preset: Drift") != std::string::npos; }));
+  shot("17-car-preset-note.png");
+}
+
+// A value's right-click menu on the camera page, over the swung camera.
+TEST_F(CameraTour, ResetMenuOnTheCameraPage) {
+  openPage();
+  swingTheCamera();
+  const std::optional<ProbeItem> height = waitForItem("##CameraHeight");
+  ASSERT_TRUE(height);
+  rightClickAt(*height);
+  ASSERT_TRUE(waitForItem("Reset this camera"));
+  shot("18-reset-menu.png");
+}
+
 }  // namespace
