@@ -8,7 +8,9 @@
 // size. When the scales ask for other sizes, the atlas is
 // baked anew once they have stayed the same for a moment, not on every frame
 // of a window being dragged to a new size. The layout never changes with the
-// bake: a font's line height and widths follow from its text scale alone.
+// bake: a font's line height and widths follow from its text scale alone (the
+// HUD's faces, whose glyphs are placed at whole pixels, up to the rounding of
+// each glyph's advance).
 //
 // Everything here runs on the render thread.
 #pragma once
