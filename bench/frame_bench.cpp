@@ -49,7 +49,7 @@ constexpr const char* demoWindowState = "reference: demo window";
 constexpr const char* dragFloatsState = "reference: 150 DragFloat";
 constexpr const char* hiddenState = "VellmarEd: menu hidden, HUD off";
 constexpr const char* shownState = "VellmarEd: main window and user guide";
-constexpr const char* hudOnState = "VellmarEd: HUD on, menu hidden";
+constexpr const char* hudOnState = "VellmarEd: HUD on, standing, menu hidden";
 constexpr const char* hudDrivingState = "VellmarEd: HUD on, driving, menu hidden";
 
 // Where the pointer rests while frames are measured: over no window.
@@ -430,31 +430,20 @@ int main(int argc, char** argv) {
   std::printf("targets (ratios of medians in this run):\n");
   printTarget("menu hidden, HUD off / empty frame", true, medianOf(hidden) / medianOf(empty), 0.3, " x");
   printTarget("main window and user guide / demo window", true, medianOf(shown) / medianOf(demo), 0.9, " x");
+  // With the car standing the HUD is the same picture every frame; while it
+  // drives, the needle, the digits and the ranges' arcs change every frame.
   const bool hudMeasured = hudOn.skipped.empty();
-  printTarget("HUD on, menu hidden / demo window", hudMeasured, hudMeasured ? medianOf(hudOn) / medianOf(demo) : 0,
-              1.0, " x", hudOn.skipped);
+  printTarget("HUD on, standing, menu hidden / demo window", hudMeasured,
+              hudMeasured ? medianOf(hudOn) / medianOf(demo) : 0, 0.5, " x", hudOn.skipped);
+  const bool hudDrivingMeasured = hudDriving.skipped.empty();
+  printTarget("HUD on, driving, menu hidden / demo window", hudDrivingMeasured,
+              hudDrivingMeasured ? medianOf(hudDriving) / medianOf(demo) : 0, 1.0, " x", hudDriving.skipped);
   const std::string heaviestName = heaviest ? heaviest->name.substr(std::string("VellmarEd: ").size()) : "";
   printTarget(("heaviest page (" + heaviestName + ") / demo window").c_str(), heaviest != nullptr,
               heaviest ? medianOf(*heaviest) / medianOf(demo) : 0, 1.0, " x", "no editor page");
   printTarget(("ImGui CPU part, " + heaviestName + " / 150 DragFloat").c_str(), heaviest != nullptr,
               heaviest ? median(heaviest->measured.imguiMicroseconds) / median(drag.measured.imguiMicroseconds) : 0,
               1.0, " x", "no editor page");
-  // The HUD's own part of the widget library's CPU time: what the HUD adds to
-  // the hidden menu's frame, beside what the demo window adds to the empty
-  // one. The target is the standing car's, the same picture every frame;
-  // while the car drives, the needle, the digits and the ranges' arcs change
-  // every frame and are drawn anew, so that figure is shown beside it.
-  const double demoOwnCpu = median(demo.measured.imguiMicroseconds) - median(empty.measured.imguiMicroseconds);
-  const auto hudOwnCpuShare = [&](const State& hud) {
-    return (median(hud.measured.imguiMicroseconds) - median(hidden.measured.imguiMicroseconds)) / demoOwnCpu;
-  };
-  const bool hudCpuMeasured = hudMeasured && demoOwnCpu > 0;
-  printTarget("ImGui CPU part, HUD on over menu hidden / demo over empty", hudCpuMeasured,
-              hudCpuMeasured ? hudOwnCpuShare(hudOn) : 0, 0.5, " x",
-              hudMeasured ? "the demo window adds no CPU time" : hudOn.skipped);
-  if (hudDriving.skipped.empty() && demoOwnCpu > 0)
-    std::printf("  %-58s %8.3f  (no target: the drawing changes every frame)\n",
-                "ImGui CPU part, HUD driving over menu hidden / demo over empty", hudOwnCpuShare(hudDriving));
   const State& allocationState = hudMeasured ? hudOn : hidden;
   const double allocationFrames = allocationState.measured.totals.frames > 0 ? allocationState.measured.totals.frames : 1;
   printTarget(hudMeasured ? "own heap allocations per frame, HUD on, menu hidden"

@@ -160,6 +160,9 @@ struct HostLink {
 
 // --- [SECTION] Frame steps ---------------------------------------------------
 
+// What the game leaves set after its drawing (leaveStatesSet); game thread.
+detail::LeftStates leftStates;
+
 void beginFrame() {
   std::lock_guard<std::mutex> lock(shared.mutex);
   ++shared.framesBegun;
@@ -207,6 +210,7 @@ void readInput(detail::Input& input, const QuenlockHostInterface* host) {
 // and tried again at the next frame, as a game retries a lost device.
 void resetDevice(detail::Graphics& graphics, const HostLink& link, bool unusable) {
   if (link.host) link.host->beforeReset();
+  leftStates.forgetDevice();
   const bool reset = graphics.reset();
   IDirect3DDevice9* device = graphics.device();
   if (link.host) link.host->afterReset(reset && unusable ? detail::unusableDevice(device) : device);
@@ -236,6 +240,27 @@ void resetIfRequested(detail::Graphics& graphics, const HostLink& link) {
 detail::Graphics* loopGraphics = nullptr;
 const HostLink* loopLink = nullptr;
 
+// The device a replacement gave up, with one reference of the game's kept
+// until nobody else holds one, so that the game sees when others let go of
+// it. Game thread.
+IDirect3DDevice9* oldDevice = nullptr;
+
+// Whether a device was given up at all; game thread.
+bool deviceGivenUp = false;
+
+// The references others hold on the old device; its last one goes once there
+// are none.
+int watchOldDevice() {
+  if (!oldDevice) return deviceGivenUp ? 0 : -1;
+  const ULONG references = oldDevice->AddRef() - 2;  // besides this call's and the game's kept one
+  oldDevice->Release();
+  if (references == 0) {
+    oldDevice->Release();
+    oldDevice = nullptr;
+  }
+  return int(references);
+}
+
 // A requested new device: the old one is released and another made for the
 // same window and back buffer; the host is told before the next frame.
 void replaceDeviceIfRequested(detail::Graphics& graphics, HostLink& link) {
@@ -244,7 +269,13 @@ void replaceDeviceIfRequested(detail::Graphics& graphics, HostLink& link) {
     if (!shared.deviceReplacementPending) return;
     shared.deviceReplacementPending = false;
   }
+  leftStates.forgetDevice();
+  if (oldDevice) oldDevice->Release();
+  oldDevice = graphics.device();
+  if (oldDevice) oldDevice->AddRef();
+  deviceGivenUp = true;
   const bool made = graphics.recreate();
+  watchOldDevice();
   gameDevice.store(graphics.device());
   link.sync();
   std::lock_guard<std::mutex> lock(shared.mutex);
@@ -281,8 +312,10 @@ void renderFrame(detail::Graphics& graphics, const HostLink& link, float travel)
   IDirect3DDevice9* device = graphics.device();
   if (!graphics.usable() || FAILED(device->BeginScene())) return;
   const scene::Inputs inputs = scene::inputsForFrame(travel);
+  leftStates.beforeScene(device);
   scene::draw(device, graphics.backBufferWidth(), graphics.backBufferHeight(), inputs.view, inputs.lighting,
               inputs.car);
+  leftStates.afterScene(device);
   if (link.host) {
     notifyPluginFrame(device, false);
     link.host->frameBegin(device);
@@ -469,6 +502,7 @@ void runFrameLoop(detail::Graphics& graphics, const GameThreads& threads, HostLi
     renderFrame(graphics, link, travel);
     screenshotIfRequested(graphics);
     graphics.device()->Present(nullptr, nullptr, nullptr, nullptr);
+    watchOldDevice();
     countFrame();
     runQueuedWork();
     paceFrame(frameStart);
@@ -483,6 +517,9 @@ void tearDown(detail::Graphics& graphics, detail::Input& input, HostLink& link) 
   gameWindow.store(nullptr);
   link.sync();
   input.release();
+  leftStates.forgetDevice();
+  if (oldDevice) oldDevice->Release();
+  oldDevice = nullptr;
   graphics.release();
 }
 
@@ -509,7 +546,9 @@ void gameThreadMain() {
   HostLink link;
   loadPluginsAtStart();
   link.sync();
-  memory::configureDisplay(options.fullScreen, options.clientWidth, options.clientHeight);
+  const int backBufferWidth = options.backBufferWidth > 0 ? options.backBufferWidth : options.clientWidth;
+  const int backBufferHeight = options.backBufferHeight > 0 ? options.backBufferHeight : options.clientHeight;
+  memory::configureDisplay(options.fullScreen, backBufferWidth, backBufferHeight);
   daylight::scheduleWorldLoad(options);
   HWND window = createWindow(windowThread);
   if (!window) {
@@ -518,7 +557,7 @@ void gameThreadMain() {
   }
   gameWindow.store(window);
   link.sync();
-  if (!graphics.create(window, options.clientWidth, options.clientHeight)) {
+  if (!graphics.create(window, backBufferWidth, backBufferHeight)) {
     tearDown(graphics, input, link);
     destroyWindow(window, windowThread);
     return setStartState(StartState::failed);
@@ -733,6 +772,10 @@ void runOnGameThread(const std::function<void()>& run) {
   if (work.error) std::rethrow_exception(work.error);
 }
 
+void leaveStatesSet(DeviceStateSetter set) {
+  runOnGameThread([&] { leftStates.change(std::move(set)); });
+}
+
 void replaceDevice() {
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.deviceReplacementPending = true;
@@ -741,6 +784,12 @@ void replaceDevice() {
 int deviceReplacements() {
   std::lock_guard<std::mutex> lock(shared.mutex);
   return shared.deviceReplacements;
+}
+
+int oldDeviceReferences() {
+  int references = -1;
+  runOnGameThread([&] { references = watchOldDevice(); });
+  return references;
 }
 
 void requestReset(bool unusableDevice) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,27 @@ class Graphics {
 // harmless stubs; every other method slot is the real device's and must not be
 // called on it.
 IDirect3DDevice9* unusableDevice(IDirect3DDevice9* realDevice);
+
+// --- states left set (left_states.cpp) ---------------------------------------
+// The states the game leaves set after its drawing (simgame::leaveStatesSet).
+// A state block recorded from the setter's calls holds the device's own
+// values of those states: they are given back before the game's scene and
+// set again after it.
+class LeftStates {
+ public:
+  // Gives the device its own values of the states left so far, then leaves
+  // those of `set`.
+  void change(std::function<void(IDirect3DDevice9*)> set);
+  void beforeScene(IDirect3DDevice9* device);
+  void afterScene(IDirect3DDevice9* device);
+  // Before a Reset or a new device: the block goes (a Reset puts every state
+  // back to the device's own value), and is recorded anew on the next frame.
+  void forgetDevice();
+
+ private:
+  std::function<void(IDirect3DDevice9*)> set_;
+  IDirect3DStateBlock9* deviceValues_ = nullptr;
+};
 
 // --- input (input.cpp) ------------------------------------------------------
 class Input {

@@ -26,6 +26,11 @@ namespace simgame {
 struct Options {
   int clientWidth = 1280;
   int clientHeight = 720;
+  // The back buffer's size, which is also the game's resolution; 0: the
+  // client's. Present stretches a back buffer of another size over the
+  // client area, as games do that render smaller than their window.
+  int backBufferWidth = 0;
+  int backBufferHeight = 0;
   // Folder whose *.asi files are loaded at start (in name order, the hook host
   // Quenlock.asi included). Empty: the executable's folder.
   std::string pluginFolder;
@@ -122,6 +127,12 @@ constexpr UINT resetMessage = WM_APP + 0x52;
 // on.
 void replaceDevice();
 int deviceReplacements();  // new devices made so far
+// The references that others than the game still hold on the device the
+// last replaceDevice() gave up; 0 once they let go of it, at which point the
+// game's own last reference goes and the device is destroyed. -1 before any
+// replacement. The game looks after every frame and at each call (on the
+// game thread, as a frame observer, the count is the one at that moment).
+int oldDeviceReferences();
 
 // Writes the back buffer of the next presented frame to a PNG file (false on
 // the game thread itself, which cannot wait for its own next frame).
@@ -172,6 +183,17 @@ std::uint32_t pauseCalls();
 // observer stops the calls.
 using PluginFrameObserver = std::function<void(IDirect3DDevice9* device, bool afterPlugins)>;
 void observePluginFrame(PluginFrameObserver observer);
+
+// --- states the game leaves set ---------------------------------------------
+// From the next frame on, the game calls `set` on its device right after its
+// own drawing, as games do that set what they draw with and never put it
+// back: the plug-ins' frame callbacks find those states set. The game's own
+// scene is drawn over the device's values of the same states, as before, so
+// that its picture does not change. An empty `set` stops it and gives the
+// device its own values back. `set` runs on the game thread, once to learn
+// which states it touches and then every frame; it makes no objects.
+using DeviceStateSetter = std::function<void(IDirect3DDevice9* device)>;
+void leaveStatesSet(DeviceStateSetter set);
 
 // --- the hook host -----------------------------------------------------------
 // The stand-in hook host's game-side table (what plug-ins registered, which

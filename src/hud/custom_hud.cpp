@@ -1,18 +1,15 @@
 // The HUD's per-frame drawing: an invisible window "##HUD" whose three texts
 // size it, with the arcs, the needle and the nitrous dashes drawn straight
-// into its draw list; a frame whose gauges would be the frame before's copies
-// them from it. Nothing is written into the game.
+// into its draw list, all of it anew every frame. Nothing is written into the
+// game.
 #include "hud/custom_hud.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 
 #include "hud/hud_draw_list.h"
 #include "hud/hud_scale.h"
 #include "hud/speed_text.h"
-#include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
 #include "overlay/font_scale.h"
@@ -109,25 +106,11 @@ void rotateVertices(ImDrawList* drawList, int firstVertex, const ImVec2& centre,
   }
 }
 
-// Where a text went and the room it takes in the window's layout.
-struct TextPlace {
-  ImVec2 at, size;
-};
-
-// Gives a text its room in the window's layout, which sizes the window.
-void takeRoom(const TextPlace& place) {
-  ImGui::SetCursorScreenPos(place.at);
-  ImGui::ItemSize(place.size, 0.0f);
-}
-
-// Right-aligns `text` at `rightX` with its top at `top`, in the current font:
-// drawn straight into the window's draw list as a text widget draws it.
-TextPlace textRightAligned(ImDrawList* drawList, const char* text, float rightX, float top, const ImVec4& colour) {
-  const ImVec2 size = ImGui::CalcTextSize(text);
-  const TextPlace place = {ImVec2(rightX - size.x, top), size};
-  takeRoom(place);
-  drawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), place.at, ImGui::GetColorU32(colour), text);
-  return place;
+// Right-aligns `text` at `rightX` with its top at `top`, in the current font.
+void textRightAligned(const char* text, float rightX, float top, const ImVec4& colour) {
+  const float width = ImGui::CalcTextSize(text).x;
+  ImGui::SetCursorScreenPos(ImVec2(rightX - width, top));
+  ImGui::TextColored(colour, "%s", text);
 }
 
 // The tachometer: four arcs and the needle about `C`, radius `R`, for a
@@ -176,12 +159,12 @@ void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colou
   };
   const float arcThickness = 0.1f * R;
   for (const Arc& arc : arcs) {
-    const float from = arc.from * degreesToRadians, to = arc.to * degreesToRadians;
+    drawList->PathArcTo(C, R, arc.from * degreesToRadians, arc.to * degreesToRadians, arcSegments);
     if (colours.DrawGradients) {
-      strokeArcGradient(drawList, C, R, from, to, arcSegments, arc.gradientFrom, arc.gradientTo, packed(arc.colour),
-                        packed(arc.gradientEnd), arcThickness);
+      pathStrokeGradient(drawList, arc.gradientFrom, arc.gradientTo, packed(arc.colour), packed(arc.gradientEnd),
+                         arcThickness);
     } else {
-      strokeArc(drawList, C, R, from, to, arcSegments, packed(arc.colour), arcThickness);
+      drawList->PathStroke(packed(arc.colour), ImDrawFlags_None, arcThickness);
     }
   }
 
@@ -192,145 +175,7 @@ void drawTachometer(ImDrawList* drawList, const Settings::HUDColourPreset& colou
   rotateVertices(drawList, needleFirstVertex, C, needle * degreesToRadians);
 }
 
-//-----------------------------------------------------------------------------
-// [SECTION] The gauges of a frame
-//-----------------------------------------------------------------------------
-
-// Everything the gauges' drawing depends on: where the window's draw list
-// stands, its anti-aliasing and clipping, the fonts, the style's alpha, the
-// place and size of the gauges, the game's values as they are shown and the
-// colours. Two frames with the same inputs draw the same vertices and
-// indices; the inputs are compared byte for byte, their padding zeroed.
-struct GaugeInputs {
-  int vertexCount, indexCount, commandCount;
-  unsigned vertexIndex;
-  ImDrawCmdHeader header;
-  ImDrawListFlags flags;
-  float fringeScale;
-  const ImDrawListSharedData* shared;
-  ImVec2 whitePixel;
-  const ImVec4* bakedLines;
-  float curveTolerance;
-  struct Font {
-    const ImFont* font;
-    float size, scale;
-    const ImFontGlyph* glyphs;
-    int glyphCount;
-  } fonts[2];
-  ImTextureID atlasTexture;
-  int atlasWidth, atlasHeight;
-  float globalFontScale, windowFontScale, alpha;
-
-  ImVec2 cursor;
-  float radius;
-  float rpm, redline;
-  int unit;
-  char padded[speedTextCapacity], value[speedTextCapacity];
-  bool hasNitrous;
-  int nitrousFill;  // the steps of the bar that are full
-  Settings::HUDColourPreset colours;
-};
-
-GaugeInputs::Font fontInputs(const ImFont* font) {
-  GaugeInputs::Font inputs;
-  std::memset(static_cast<void*>(&inputs), 0, sizeof inputs);
-  inputs.font = font;
-  inputs.size = font->FontSize;
-  inputs.scale = font->Scale;
-  inputs.glyphs = font->Glyphs.Data;
-  inputs.glyphCount = font->Glyphs.Size;
-  return inputs;
-}
-
-// The gauges as a frame drew them. A frame with the last frame's inputs (the
-// car standing, nothing edited) copies their vertices and indices from here
-// and gives the texts their room again, without drawing anything anew.
-struct GaugeCopy {
-  bool valid = false;
-  GaugeInputs inputs;
-  ImVector<ImDrawVert> vertices;
-  ImVector<ImDrawIdx> indices;
-  TextPlace texts[3];
-};
-GaugeCopy lastGauges;
-std::uint64_t gaugesCopied = 0;
-
-bool copyLastGauges(ImDrawList* drawList, const GaugeInputs& inputs) {
-  if (!lastGauges.valid || std::memcmp(&lastGauges.inputs, &inputs, sizeof inputs) != 0) return false;
-  const int vertexCount = lastGauges.vertices.Size, indexCount = lastGauges.indices.Size;
-  if (vertexCount > 0 || indexCount > 0) {
-    drawList->PrimReserve(indexCount, vertexCount);
-    std::memcpy(drawList->_VtxWritePtr, lastGauges.vertices.Data, lastGauges.vertices.size_in_bytes());
-    std::memcpy(drawList->_IdxWritePtr, lastGauges.indices.Data, lastGauges.indices.size_in_bytes());
-    drawList->_VtxWritePtr += vertexCount;
-    drawList->_IdxWritePtr += indexCount;
-    drawList->_VtxCurrentIdx += unsigned(vertexCount);
-  }
-  for (const TextPlace& text : lastGauges.texts) takeRoom(text);
-  ++gaugesCopied;
-  return true;
-}
-
-// Keeps what the frame added to the draw list since `inputs` were taken; none
-// when the drawing went on to a new draw command or another one's header.
-void keepGauges(const ImDrawList* drawList, const GaugeInputs& inputs, const TextPlace (&texts)[3]) {
-  lastGauges.valid = false;
-  const int vertexCount = drawList->VtxBuffer.Size - inputs.vertexCount;
-  const int indexCount = drawList->IdxBuffer.Size - inputs.indexCount;
-  if (drawList->CmdBuffer.Size != inputs.commandCount ||
-      std::memcmp(&drawList->_CmdHeader, &inputs.header, sizeof inputs.header) != 0 ||
-      drawList->_VtxCurrentIdx != inputs.vertexIndex + unsigned(vertexCount) || drawList->_Path.Size != 0)
-    return;
-  std::memcpy(static_cast<void*>(&lastGauges.inputs), &inputs, sizeof inputs);
-  lastGauges.vertices.resize(vertexCount);
-  lastGauges.indices.resize(indexCount);
-  std::memcpy(lastGauges.vertices.Data, drawList->VtxBuffer.Data + inputs.vertexCount,
-              lastGauges.vertices.size_in_bytes());
-  std::memcpy(lastGauges.indices.Data, drawList->IdxBuffer.Data + inputs.indexCount,
-              lastGauges.indices.size_in_bytes());
-  std::copy(std::begin(texts), std::end(texts), lastGauges.texts);
-  lastGauges.valid = true;
-}
-
-// The gauges drawn from their inputs: the tachometer, the speed's texts (the
-// window's only widgets) and the nitrous bar.
-void drawGaugesAnew(ImDrawList* drawList, const GaugeInputs& inputs, TextPlace (&texts)[3]) {
-  const Settings::HUDColourPreset& colours = inputs.colours;
-  const float R = inputs.radius;
-  const ImVec2 O(inputs.cursor.x + 0.2f * R, inputs.cursor.y + 0.2f * R);
-  const ImVec2 C(O.x + R, O.y + R);
-
-  // A non-finite engine speed or redline has no place on the scale: no arcs,
-  // no needle.
-  if (std::isfinite(inputs.rpm) && std::isfinite(inputs.redline))
-    drawTachometer(drawList, colours, C, R, inputs.rpm, inputs.redline);
-
-  // The speed: leading zeros in the filler colour under the value, the unit
-  // above it.
-  const char* unitText = inputs.unit == 1 ? "KMH" : (inputs.unit == 0 ? "MPH" : "MPS");
-  ImGui::PushFont(const_cast<ImFont*>(inputs.fonts[0].font));
-  texts[0] = textRightAligned(drawList, inputs.padded, O.x + 2.15f * R, O.y + 1.35f * R,
-                              colours.SpeedDisplay_FillerText_Colour);
-  texts[1] = textRightAligned(drawList, inputs.value, O.x + 2.15f * R, O.y + 1.35f * R,
-                              colours.SpeedDisplay_ValueText_Colour);
-  ImGui::PopFont();
-  ImGui::PushFont(const_cast<ImFont*>(inputs.fonts[1].font));
-  texts[2] = textRightAligned(drawList, unitText, O.x + 2.2f * R, O.y + 1.15f * R,
-                              colours.SpeedDisplay_UnitTypeText_Colour);
-  ImGui::PopFont();
-
-  if (inputs.hasNitrous) {
-    const float radius = 1.125f * R;
-    addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R,
-                 inputs.nitrousFill, nitrousSteps);
-    addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0,
-                 inputs.nitrousFill);
-  }
-}
-
 }  // namespace
-
-std::uint64_t hudGaugesCopied() { return gaugesCopied; }
 
 //-----------------------------------------------------------------------------
 // [SECTION] Frame
@@ -357,51 +202,46 @@ void CustomHUD::onFrame() {
 
 void CustomHUD::drawGauges(const EngineRecord& engine) {
   ImDrawList* drawList = ImGui::GetWindowDrawList();
-  GaugeInputs inputs;
-  std::memset(static_cast<void*>(&inputs), 0, sizeof inputs);
-  inputs.vertexCount = drawList->VtxBuffer.Size;
-  inputs.indexCount = drawList->IdxBuffer.Size;
-  inputs.commandCount = drawList->CmdBuffer.Size;
-  inputs.vertexIndex = drawList->_VtxCurrentIdx;
-  inputs.header = drawList->_CmdHeader;
-  inputs.flags = drawList->Flags;
-  inputs.fringeScale = drawList->_FringeScale;
-  inputs.shared = drawList->_Data;
-  inputs.whitePixel = drawList->_Data->TexUvWhitePixel;
-  inputs.bakedLines = drawList->_Data->TexUvLines;
-  inputs.curveTolerance = drawList->_Data->CurveTessellationTol;
-  ImGuiIO& io = ImGui::GetIO();
-  ImFont** fonts = io.Fonts->Fonts.Data;
-  inputs.fonts[0] = fontInputs(fonts[hudLargeFont]);
-  inputs.fonts[1] = fontInputs(fonts[hudSmallFont]);
-  inputs.atlasTexture = io.Fonts->TexID;
-  inputs.atlasWidth = io.Fonts->TexWidth;
-  inputs.atlasHeight = io.Fonts->TexHeight;
-  inputs.globalFontScale = io.FontGlobalScale;
-  inputs.windowFontScale = ImGui::GetCurrentWindowRead()->FontWindowScale;
-  inputs.alpha = ImGui::GetStyle().Alpha;
+  const Settings::HUDColourPreset& colours = currentColours;
+  const float R = gaugeRadius;
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  const ImVec2 O(cursor.x + 0.2f * R, cursor.y + 0.2f * R);
+  const ImVec2 C(O.x + R, O.y + R);
 
-  inputs.cursor = ImGui::GetCursorScreenPos();
-  inputs.radius = gaugeRadius;
-  inputs.redline = engine.RedlineEngineSpeed;
-  inputs.rpm = std::max(engine.EngineSpeedRatio * 0.0001f * inputs.redline, engine.IdleEngineSpeed);
-  // Backing up shows the speed without a sign.
+  // A non-finite engine speed or redline has no place on the scale: no arcs,
+  // no needle.
+  const float redline = engine.RedlineEngineSpeed;
+  const float rpm = std::max(engine.EngineSpeedRatio * 0.0001f * redline, engine.IdleEngineSpeed);
+  if (std::isfinite(rpm) && std::isfinite(redline)) drawTachometer(drawList, colours, C, R, rpm, redline);
+
+  // The speed: leading zeros in the filler colour under the value, the unit
+  // above it. These texts are the window's only widgets and size it. Backing
+  // up shows the speed without a sign.
   float speed = std::fabs(*reinterpret_cast<const volatile float*>(GameAddresses::playerSpeed));
-  inputs.unit = readSpeedUnit();
-  if (inputs.unit == 0) speed *= milesPerHourPerMetrePerSecond;
-  if (inputs.unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
-  formatSpeed(speed, inputs.padded, inputs.value);
+  const int unit = readSpeedUnit();
+  if (unit == 0) speed *= milesPerHourPerMetrePerSecond;
+  if (unit == 1) speed *= kilometresPerHourPerMetrePerSecond;
+  char padded[speedTextCapacity], value[speedTextCapacity];
+  formatSpeed(speed, padded, value);
+  const char* unitText = unit == 1 ? "KMH" : (unit == 0 ? "MPH" : "MPS");
+  ImFont** fonts = ImGui::GetIO().Fonts->Fonts.Data;
+  ImGui::PushFont(fonts[hudLargeFont]);
+  textRightAligned(padded, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_FillerText_Colour);
+  textRightAligned(value, O.x + 2.15f * R, O.y + 1.35f * R, colours.SpeedDisplay_ValueText_Colour);
+  ImGui::PopFont();
+  ImGui::PushFont(fonts[hudSmallFont]);
+  textRightAligned(unitText, O.x + 2.2f * R, O.y + 1.15f * R, colours.SpeedDisplay_UnitTypeText_Colour);
+  ImGui::PopFont();
+
   // The nitrous bar, its level held to 0..1; none at all while the nitrous
   // record cannot be reached or holds no number.
   float level = 0.0f;
-  inputs.hasNitrous = readNitrousLevel(level) && !std::isnan(level);
-  if (inputs.hasNitrous) inputs.nitrousFill = int(std::lround(std::clamp(level, 0.0f, 1.0f) * float(nitrousSteps)));
-  std::memcpy(static_cast<void*>(&inputs.colours), &currentColours, sizeof inputs.colours);
-
-  if (drawList->_Path.Size == 0 && copyLastGauges(drawList, inputs)) return;
-  TextPlace texts[3];
-  drawGaugesAnew(drawList, inputs, texts);
-  keepGauges(drawList, inputs, texts);
+  if (readNitrousLevel(level) && !std::isnan(level)) {
+    const int steps = int(std::lround(std::clamp(level, 0.0f, 1.0f) * float(nitrousSteps)));
+    const float radius = 1.125f * R;
+    addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Background_Colour), 0.08f * R, steps, nitrousSteps);
+    addDashedArc(drawList, C, radius, packed(colours.NOSBar_Value_Foreground_Colour), 0.1f * R, 0, steps);
+  }
 }
 
 }  // namespace Extensions::InGameMenu

@@ -66,8 +66,4 @@ class CustomHUD final : public _BaseInGameMenuItem {
   PresetSharing<Settings::HUDColourPreset> sharing{"HUD preset", NameConflict::keepBoth};
 };
 
-// The HUD frames, since the process started, whose gauges were copied from
-// the frame before instead of drawn anew.
-std::uint64_t hudGaugesCopied();
-
 }  // namespace Extensions::InGameMenu

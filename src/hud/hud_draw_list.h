@@ -1,7 +1,5 @@
-// Draw-list operations the widget library does not offer: a stroke whose
-// colour runs linearly between two points, the gauge's stroked arcs and the
-// nitrous bar's dashed arc. The arcs come out as the library would draw them;
-// one drawn as in a recent frame is copied from there.
+// Two draw-list operations the widget library does not offer: a stroke whose
+// colour runs linearly between two points, and the nitrous bar's dashed arc.
 #pragma once
 
 #include "imgui.h"
@@ -16,15 +14,6 @@ namespace Extensions::InGameMenu {
 // transparent, stays transparent.
 void pathStrokeGradient(ImDrawList* drawList, const ImVec2& p0, const ImVec2& p1, ImU32 colour0, ImU32 colour1,
                         float thickness);
-
-// Strokes the arc that ImDrawList::PathArcTo makes of the arguments, open and
-// `thickness` wide, in one colour or, with the gradient, as
-// pathStrokeGradient does; the path is left empty.
-void strokeArc(ImDrawList* drawList, const ImVec2& centre, float radius, float fromAngle, float toAngle, int segments,
-               ImU32 colour, float thickness);
-void strokeArcGradient(ImDrawList* drawList, const ImVec2& centre, float radius, float fromAngle, float toAngle,
-                       int segments, const ImVec2& p0, const ImVec2& p1, ImU32 colour0, ImU32 colour1,
-                       float thickness);
 
 // Draws the dashes of the nitrous bar on a circle around `centre`: the arc
 // runs in steps of about 1.004 degrees from about 136.2 degrees; dash k joins

@@ -1,14 +1,14 @@
-// The speedometer's two texts, written as "%03.0f" and "%.0f" write them.
+// The speedometer's two texts.
 #pragma once
 
 namespace Extensions::InGameMenu {
 
-constexpr int speedTextCapacity = 32;
+// Room for any float written with no decimals: 39 digits, a sign and the end.
+constexpr int speedTextCapacity = 48;
 
-// `padded`: the speed rounded to a whole number (halves to even), at least
-// three digits with leading zeros; `value`: the same without them. Speeds
-// from 0 to below 2^24 are written digit by digit; the others (negative ones,
-// -0 among them, larger ones and those that are no number) through snprintf.
+// `padded`: the speed rounded to a whole number as "%03.0f" writes it (halves
+// to the even number), at least three digits with leading zeros; `value`: the
+// same as "%.0f" writes it, without them.
 void formatSpeed(float speed, char (&padded)[speedTextCapacity], char (&value)[speedTextCapacity]);
 
 }  // namespace Extensions::InGameMenu

@@ -1,6 +1,7 @@
 #include "menu/menu_key.h"
 
 #include <atomic>
+#include <bitset>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -36,9 +37,12 @@ std::atomic<int> refusedKey{0};
 // A menu key was chosen (the one it was, too) and the settings have not kept
 // it yet.
 std::atomic<bool> keyChosen{false};
-// The key whose press went to the choice; its release goes nowhere either.
-// Window thread only.
-WPARAM keyUpToSwallow = 0;
+// The keys whose press went to the choice: their repeats and their releases
+// go nowhere either. A key pressed before the choice began is not among
+// them, so its repeats and its release reach the widgets and the game as
+// ever. Window thread only; whether any is held, for the input thread.
+std::bitset<256> keysTaken;
+std::atomic<bool> takenKeysHeld{false};
 
 // Whether the menu or an action other than the one chosen for has the key.
 bool takenByAnother(int virtualKey, int target) {
@@ -161,20 +165,29 @@ const char* currentName() {
 
 void useStored() { menuKey.store(Settings::settingsType.GameModificationPreferences.MenuKey); }
 
-bool takeChoiceMessage(UINT message, WPARAM wParam) {
-  if (keyUpToSwallow != 0 && (message == WM_KEYUP || message == WM_SYSKEYUP) && wParam == keyUpToSwallow) {
-    keyUpToSwallow = 0;
+bool takeChoiceMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+  const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+  const bool key = (press || release) && wParam < keysTaken.size();
+  if (key && keysTaken[wParam]) {
+    if (release) keysTaken[wParam] = false;
+    takenKeysHeld.store(keysTaken.any());
     return true;
   }
   if (choiceTarget.load() == choosingNothing) return false;
-  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
-    keyUpToSwallow = wParam;
+  // Bit 30: the key was already down, a repeat of a press made before.
+  const bool repeat = (lParam & (1 << 30)) != 0;
+  if (key && press && !repeat) {
+    keysTaken[wParam] = true;
+    takenKeysHeld.store(true);
     choose(static_cast<int>(wParam));
     return true;
   }
   if (isMouseButtonPress(message)) lastRefusal.store(Refusal::mouseButton);
   return false;
 }
+
+bool withholdsKeyboard() { return choiceTarget.load() != choosingNothing || takenKeysHeld.load(); }
 
 bool isRelease(UINT message, WPARAM wParam) {
   return message == WM_KEYUP && wParam == static_cast<WPARAM>(menuKey.load());

@@ -29,11 +29,19 @@ void useStored();
 
 // [SECTION] Window thread
 
-// True when the message belongs to the choice in progress and is consumed. A
-// refused mouse button still reaches the widgets and the game.
-bool takeChoiceMessage(UINT message, WPARAM wParam);
+// True when the message belongs to the choice in progress and is consumed: a
+// key pressed while choosing, its repeats and its release. A key held from
+// before the choice, and a refused mouse button, still reach the widgets and
+// the game.
+bool takeChoiceMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // The message is the release of the menu key.
 bool isRelease(UINT message, WPARAM wParam);
+
+// [SECTION] Input thread
+
+// While a key is being chosen, and until the keys pressed for the choice are
+// released, the game reads no keys (Escape that cancels, a refused Enter).
+bool withholdsKeyboard();
 
 // [SECTION] Render thread
 

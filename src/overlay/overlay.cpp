@@ -108,14 +108,28 @@ void scaleMenuFonts(float clientWidth) {
   for (int font : {defaultFont, titleMediumFont, titleBoldFont}) setFontTextScale(font, scale);
 }
 
-// The atlas is baked for the scales the fonts are first drawn at.
-void bakeFonts(ImGuiIO& io) {
+// The display the widgets are laid out on: the back buffer they are drawn
+// into, which Present stretches over the client area when the two differ (a
+// game that renders smaller than its window, the frames between a resize and
+// its reset); the client area when the back buffer cannot be read.
+ImVec2 displaySize(IDirect3DDevice9* device) {
+  IDirect3DSurface9* backBuffer = nullptr;
+  D3DSURFACE_DESC desc = {};
+  if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
+    const bool described = SUCCEEDED(backBuffer->GetDesc(&desc));
+    backBuffer->Release();
+    if (described && desc.Width > 0 && desc.Height > 0)
+      return ImVec2(static_cast<float>(desc.Width), static_cast<float>(desc.Height));
+  }
   RECT client = {};
   GetClientRect(gameWindow, &client);
-  const auto width = static_cast<float>(client.right - client.left);
-  const auto height = static_cast<float>(client.bottom - client.top);
-  scaleMenuFonts(width);
-  if (pages.scaleFonts != nullptr) pages.scaleFonts(width, height);
+  return ImVec2(static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top));
+}
+
+// The atlas is baked for the scales the fonts are first drawn at.
+void bakeFonts(ImGuiIO& io, ImVec2 display) {
+  scaleMenuFonts(display.x);
+  if (pages.scaleFonts != nullptr) pages.scaleFonts(display.x, display.y);
   addBakedFonts(*io.Fonts);
   io.Fonts->Build();
   io.FontDefault = io.Fonts->Fonts[defaultFont];
@@ -126,7 +140,7 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   od = new OverlayData(gameWindow, device);
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
-  bakeFonts(io);
+  bakeFonts(io, displaySize(device));
   io.IniFilename = nullptr;  // no window layout file is read or written
 
   ImGui::SetColorEditOptions(ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_Uint8 |
@@ -189,10 +203,11 @@ void beginFrame() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   od->fontTexture.make();
-  od->input.beginFrame(counter, isMainWindowVisible.load());
+  od->input.beginFrame(counter, isMainWindowVisible.load(), displaySize(od->device));
   ImGui::NewFrame();
   publishOverlayCapture();
-  // The platform part has just read the client area into the display size.
+  // The text is scaled to the display, the back buffer, so that stretched
+  // over a client area of another size it shows as large as for that client.
   scaleMenuFonts(ImGui::GetIO().DisplaySize.x);
   if (pages.onFrame != nullptr) pages.onFrame();
 }
@@ -247,11 +262,20 @@ void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
 }
 
 // Inside another callback only the device's state is seen to: the frame in
-// progress is not drawn, and the next one makes the buffers again.
+// progress is not drawn, and the next one makes the buffers again. The font
+// texture outlives the reset in the managed pool; nothing is made here, so a
+// host that calls this without a before-reset call leaks nothing. A device
+// other than the overlay's means the overlay's is gone: everything made on it
+// is let go of as this callback ends, and the next frame builds the overlay
+// on the new one.
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
     setCullModeNone(device);
+    if (od != nullptr && device != od->device) {
+      shutdownOverlay();
+      return;
+    }
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback

@@ -1,6 +1,7 @@
 #include "overlay/overlay_input.h"
 
 #include <atomic>
+#include <bitset>
 
 #include <windowsx.h>
 
@@ -81,6 +82,15 @@ bool endsHeldButtons(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// After these no key can still be held for the window either: the keyboard
+// focus or the foreground went elsewhere, and the releases go there.
+bool endsHeldKeys(UINT message, WPARAM wParam) {
+  return message == WM_KILLFOCUS || (message == WM_ACTIVATEAPP && wParam == 0);
+}
+
+bool isKeyPress(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
+bool isKeyRelease(UINT message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
+
 // The mouse capture, taken on the window's thread: only the thread that
 // takes the window's messages can capture the mouse for it, and in a game
 // that pumps its window on a thread of its own the render thread, where the
@@ -106,15 +116,21 @@ class WindowCapture {
     buttonsDown_ = 0;
     release(window);
   }
+  // The capture is being given back here: the WM_CAPTURECHANGED it sends
+  // follows the release of the last button and takes nothing from the widgets.
+  bool releasing() const { return releasing_; }
 
  private:
   void release(HWND window) {
     if (!taken_) return;
     taken_ = false;  // before ReleaseCapture, which sends WM_CAPTURECHANGED back here
+    releasing_ = true;
     if (GetCapture() == window) ReleaseCapture();
+    releasing_ = false;
   }
   unsigned buttonsDown_ = 0;
   bool taken_ = false;
+  bool releasing_ = false;
 };
 WindowCapture windowCapture;
 
@@ -201,6 +217,20 @@ class MessageQueue {
     LeaveCriticalSection(&lock_);
     return n;
   }
+  // Puts `n` messages taken but not delivered back in front of those that
+  // came since. Newer ones that no longer fit are lost.
+  void putBack(const QueuedMessage* rest, int n) {
+    EnterCriticalSection(&lock_);
+    int kept = count_;
+    while (kept > queueCapacity - n) {
+      if (messages_[kept - 1].message != WM_MOUSEMOVE) lostMessages_ = true;
+      --kept;
+    }
+    for (int i = kept - 1; i >= 0; --i) messages_[i + n] = messages_[i];
+    for (int i = 0; i < n; ++i) messages_[i] = rest[i];
+    count_ = kept + n;
+    LeaveCriticalSection(&lock_);
+  }
   void clear() {
     EnterCriticalSection(&lock_);
     count_ = 0;
@@ -225,6 +255,42 @@ class MessageQueue {
   bool lostMessages_ = false;
 };
 MessageQueue messageQueue;
+
+// [SECTION] Batches
+// ---------------------------------------------------------------------------
+// The widget library looks at each key and button once per frame, so a press
+// and its release handed over before the same frame cancel out: a tap on a
+// touchpad clicks nothing, and keys typed faster than the frames come (or
+// held up by a box) lose their order. A delivery therefore ends before the
+// release of a key or button pressed earlier in it; that release and all
+// that follows, characters in their place among the keys, wait for the next
+// frame.
+
+class BatchPresses {
+ public:
+  // Whether `queued` releases a key or button pressed earlier in the batch.
+  bool endsBatch(const QueuedMessage& queued) const {
+    bool down;
+    const int button = mouseButtonOf(queued.message, queued.wParam, down);
+    if (button >= 0) return !down && (buttons_ & (1u << button)) != 0;
+    return isKeyRelease(queued.message) && queued.wParam < keys_.size() && keys_[queued.wParam];
+  }
+  void delivered(const QueuedMessage& queued) {
+    bool down;
+    const int button = mouseButtonOf(queued.message, queued.wParam, down);
+    if (button >= 0 && down) buttons_ |= 1u << button;
+    if (isKeyPress(queued.message) && queued.wParam < keys_.size()) keys_[queued.wParam] = true;
+  }
+  // Everything was let go of: a release that follows ends nothing.
+  void releasedAll() {
+    buttons_ = 0;
+    keys_.reset();
+  }
+
+ private:
+  unsigned buttons_ = 0;
+  std::bitset<256> keys_;
+};
 
 // [SECTION] The pointer
 // ---------------------------------------------------------------------------
@@ -268,6 +334,9 @@ OverlayCapture overlayCapture() {
 
 void passMessageToOverlay(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!overlayTakesInput() || !overlayTakes(message)) return;
+  // Queued before the release that gave the capture back, it would let go of
+  // the button ahead of that release.
+  if (message == WM_CAPTURECHANGED && windowCapture.releasing()) return;
   if (message == WM_MOUSEMOVE) trackLeave(window);
   if (message == WM_MOUSELEAVE) leaveTracked.store(false);
   bool down;
@@ -350,17 +419,24 @@ bool OverlayInput::takePointerMessage(UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-// One queued message into the widgets' input: buttons straight into the
-// mouse state (the back end would also take the capture, on the wrong
-// thread), the pointer and the activation into the pointer's state, the rest
-// through the back end.
+// The queued messages of this frame (see Batches) into the widgets' input:
+// buttons straight into the mouse state (the back end would also take the
+// capture, on the wrong thread), the pointer and the activation into the
+// pointer's state, the rest through the back end. A loss of the focus lets
+// go of every key and button at once: the back end's own focus flag would be
+// set back by a WM_SETFOCUS later in the same batch before the frame reads it.
 void OverlayInput::deliverQueuedMessages() {
   bool lost = false;
   const int n = messageQueue.take(taken_->messages, lost);
-  for (int i = 0; i < n; ++i) {
+  BatchPresses presses;
+  int i = 0;
+  for (; i < n; ++i) {
     const QueuedMessage& queued = taken_->messages[i];
+    if (presses.endsBatch(queued)) break;
+    presses.delivered(queued);
     if (queued.message == releaseHeldInput) {
       releaseKeysAndButtons();
+      presses.releasedAll();
       continue;
     }
     bool down;
@@ -373,8 +449,14 @@ void OverlayInput::deliverQueuedMessages() {
       ImGui_ImplWin32_WndProcHandler(queued.window, queued.message, queued.wParam, queued.lParam);
       applySides(queued);
     }
-    if (endsHeldButtons(queued.window, queued.message, queued.wParam, queued.lParam)) releaseMouseButtons();
+    if (endsHeldKeys(queued.message, queued.wParam)) {
+      releaseKeysAndButtons();
+      presses.releasedAll();
+    } else if (endsHeldButtons(queued.window, queued.message, queued.wParam, queued.lParam)) {
+      releaseMouseButtons();
+    }
   }
+  if (i < n) messageQueue.putBack(taken_->messages + i, n - i);
   if (lost) releaseKeysAndButtons();
 }
 
@@ -409,16 +491,16 @@ void OverlayInput::forgetPointer() {
   leaveTracked.store(false);
 }
 
-// The modifiers are the window thread's, set as their messages are
-// delivered. Nothing of the overlay takes input while the menu is hidden: no
-// pointer, no modifiers.
-void OverlayInput::beginFrame(LARGE_INTEGER counter, bool shown) {
+// The pointer, in the client's pixels, is scaled to the display, which
+// Present stretches over the client area when their sizes differ. The
+// modifiers are the window thread's, set as their messages are delivered.
+// Nothing of the overlay takes input while the menu is hidden: no pointer,
+// no modifiers.
+void OverlayInput::beginFrame(LARGE_INTEGER counter, bool shown, ImVec2 displaySize) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
   ImGuiIO& io = ImGui::GetIO();
-  RECT client = {};
-  GetClientRect(window_, &client);
-  io.DisplaySize = ImVec2(static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top));
+  io.DisplaySize = displaySize;
   const LONGLONG ticks = counter.QuadPart - lastFrameCounter_;
   const bool stepKnown = lastFrameCounter_ != 0 && ticks > 0 && frequency.QuadPart > 0;
   io.DeltaTime = stepKnown ? static_cast<float>(static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart))
@@ -434,6 +516,11 @@ void OverlayInput::beginFrame(LARGE_INTEGER counter, bool shown) {
     pointer_ = askPointer();
     pointerUnknown_ = false;
   }
-  io.MousePos = pointer_;
+  RECT client = {};
+  GetClientRect(window_, &client);
+  const ImVec2 clientSize(static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top));
+  const bool scaled = clientSize.x > 0.0f && clientSize.y > 0.0f && pointer_.x != offWindow.x;
+  io.MousePos = scaled ? ImVec2(pointer_.x * io.DisplaySize.x / clientSize.x, pointer_.y * io.DisplaySize.y / clientSize.y)
+                       : pointer_;
   applyCursorShape(io);
 }

@@ -69,8 +69,9 @@ class OverlayInput {
   void deliverQueuedMessages();
   // The platform part of a frame begun at `counter` (the performance
   // counter): the display size and the time step, and while the menu is
-  // `shown` the pointer and the cursor shape.
-  void beginFrame(LARGE_INTEGER counter, bool shown);
+  // `shown` the pointer, scaled from the client area to the display, and the
+  // cursor shape.
+  void beginFrame(LARGE_INTEGER counter, bool shown, ImVec2 displaySize);
 
  private:
   ImVec2 askPointer() const;

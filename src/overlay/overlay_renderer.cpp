@@ -156,49 +156,103 @@ bool fillIndexBuffer(OverlayRenderer::Buffers& b, const ImDrawData& drawData, bo
 // scissor on; the texture modulated by the vertex colour; an orthographic
 // projection of the display onto the viewport, offset by half a pixel so
 // that texels fall on pixel centres.
+//
+// Every state that changes how a fixed-function triangle reaches the render
+// target is set, not only those a polite game leaves at the device's values:
+// games leave colour writes masked, user clip planes, vertex blending,
+// generated or transformed texture coordinates, sRGB conversion, another
+// result register and instancing set after their own drawing, and each of
+// those garbles the menu or hides it. States that only matter with another
+// primitive type (points, lines, patches) or with a state set here off
+// (lighting, fog, depth, stencil, stages after the first) are left alone.
+struct RenderStateValue {
+  D3DRENDERSTATETYPE state;
+  DWORD value;
+};
+const RenderStateValue overlayRenderStates[] = {
+    {D3DRS_FILLMODE, D3DFILL_SOLID},
+    {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+    {D3DRS_ZWRITEENABLE, FALSE},
+    {D3DRS_ALPHATESTENABLE, FALSE},
+    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_ZENABLE, FALSE},
+    {D3DRS_ALPHABLENDENABLE, TRUE},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_SEPARATEALPHABLENDENABLE, TRUE},
+    {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+    {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+    {D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA},
+    {D3DRS_SCISSORTESTENABLE, TRUE},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_RANGEFOGENABLE, FALSE},
+    {D3DRS_SPECULARENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_LIGHTING, FALSE},
+    // Beyond what a polite game leaves alone.
+    {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE |
+                                 D3DCOLORWRITEENABLE_ALPHA},
+    {D3DRS_SRGBWRITEENABLE, FALSE},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_VERTEXBLEND, D3DVBF_DISABLE},
+    {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
+    {D3DRS_WRAP0, 0},
+    {D3DRS_MULTISAMPLEANTIALIAS, TRUE},
+    {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
+    {D3DRS_DITHERENABLE, FALSE},
+};
+
+struct StageStateValue {
+  DWORD stage;
+  D3DTEXTURESTAGESTATETYPE state;
+  DWORD value;
+};
+const StageStateValue overlayStageStates[] = {
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+    {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_PASSTHRU | 0},
+    {0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+    {0, D3DTSS_RESULTARG, D3DTA_CURRENT},
+    {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+};
+
+// Sampler 0, which reads the font atlas and the textures of the draw calls:
+// bilinear, no mip levels, addresses wrapped as the device has them, linear
+// values.
+struct SamplerStateValue {
+  D3DSAMPLERSTATETYPE state;
+  DWORD value;
+};
+const SamplerStateValue overlaySamplerStates[] = {
+    {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+    {D3DSAMP_MIPFILTER, D3DTEXF_NONE},
+    {D3DSAMP_MIPMAPLODBIAS, 0},
+    {D3DSAMP_MAXMIPLEVEL, 0},
+    {D3DSAMP_MAXANISOTROPY, 1},
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP},
+    {D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP},
+    {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},
+    {D3DSAMP_SRGBTEXTURE, FALSE},
+};
+
 void setOverlayStates(IDirect3DDevice9* device, const ImDrawData& drawData) {
   D3DVIEWPORT9 viewport = {0, 0, DWORD(drawData.DisplaySize.x), DWORD(drawData.DisplaySize.y), 0.0f, 1.0f};
   device->SetViewport(&viewport);
   device->SetPixelShader(nullptr);
   device->SetVertexShader(nullptr);
-
-  const struct {
-    D3DRENDERSTATETYPE state;
-    DWORD value;
-  } renderStates[] = {
-      {D3DRS_FILLMODE, D3DFILL_SOLID},
-      {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-      {D3DRS_ZWRITEENABLE, FALSE},
-      {D3DRS_ALPHATESTENABLE, FALSE},
-      {D3DRS_CULLMODE, D3DCULL_NONE},
-      {D3DRS_ZENABLE, FALSE},
-      {D3DRS_ALPHABLENDENABLE, TRUE},
-      {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-      {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-      {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-      {D3DRS_SEPARATEALPHABLENDENABLE, TRUE},
-      {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
-      {D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA},
-      {D3DRS_SCISSORTESTENABLE, TRUE},
-      {D3DRS_FOGENABLE, FALSE},
-      {D3DRS_RANGEFOGENABLE, FALSE},
-      {D3DRS_SPECULARENABLE, FALSE},
-      {D3DRS_STENCILENABLE, FALSE},
-      {D3DRS_CLIPPING, TRUE},
-      {D3DRS_LIGHTING, FALSE},
-  };
-  for (const auto& renderState : renderStates) device->SetRenderState(renderState.state, renderState.value);
-
-  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+  for (const RenderStateValue& s : overlayRenderStates) device->SetRenderState(s.state, s.value);
+  for (const StageStateValue& s : overlayStageStates) device->SetTextureStageState(s.stage, s.state, s.value);
+  for (const SamplerStateValue& s : overlaySamplerStates) device->SetSamplerState(0, s.state, s.value);
+  // Each vertex drawn once: no instancing.
+  device->SetStreamSourceFreq(0, 1);
 
   const float left = drawData.DisplayPos.x + 0.5f, right = drawData.DisplayPos.x + drawData.DisplaySize.x + 0.5f;
   const float top = drawData.DisplayPos.y + 0.5f, bottom = drawData.DisplayPos.y + drawData.DisplaySize.y + 0.5f;

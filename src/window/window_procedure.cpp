@@ -72,7 +72,7 @@ LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     shutdownOverlay();
     return 0;
   }
-  if (MenuKey::takeChoiceMessage(message, wParam)) return 1;
+  if (MenuKey::takeChoiceMessage(message, wParam, lParam)) return 1;
   if (isMainWindowVisible.load()) passMessageToOverlay(window, message, wParam, lParam);
   const OverlayCapture capture = overlayCapture();
   if (capture.keyboard || capture.textInput) return 0;
@@ -87,7 +87,8 @@ LRESULT overlayInputHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 void __stdcall keyboardStateFilter(IDirectInputDevice8A*, std::uint32_t size, void* data) {
   if (size != keyboardStateSize) return;
-  if (gameInputWithheld(overlayCapture().keyboard)) std::memset(data, 0, keyboardStateSize);
+  if (gameInputWithheld(overlayCapture().keyboard || MenuKey::withholdsKeyboard()))
+    std::memset(data, 0, keyboardStateSize);
 }
 
 void __stdcall mouseStateFilter(IDirectInputDevice8A*, std::uint32_t size, void* data) {

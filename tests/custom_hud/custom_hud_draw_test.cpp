@@ -371,17 +371,17 @@ TEST_F(HudDrawing, NitrousBarFollowsItsLevelColoursAndPlaceFromFrameToFrame) {
   }
 }
 
-// [SECTION] Frames drawn as the frame before
+// [SECTION] Frames like the frame before
 
 bool sameVertices(const std::vector<ProbeVertex>& a, const std::vector<ProbeVertex>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(ProbeVertex)) == 0;
 }
 
-// A frame whose gauges are the frame before's copies them instead of drawing
-// them. After each change of what the HUD shows, the HUD shows the change, and
-// the frames copied after it hold every byte of the frame drawn for it; going
-// back to an earlier state draws that state again.
-TEST_F(HudDrawing, GaugesCopiedFromTheFrameBeforeAreTheDrawingOfWhatTheHudShowsNow) {
+// The HUD is drawn anew every frame. After each change of what it shows, the
+// HUD shows the change, and the frames after it, which draw the same and so
+// are drawn from the buffers the frame of the change filled, hold every byte
+// of that frame; going back to an earlier state draws that state again.
+TEST_F(HudDrawing, EveryChangeShowsAndTheFramesAfterItDrawTheSameFromTheFilledBuffers) {
   startHud(1280);
   ProbeHud colours = distinctHud();
   setHud(colours);
@@ -422,13 +422,13 @@ TEST_F(HudDrawing, GaugesCopiedFromTheFrameBeforeAreTheDrawingOfWhatTheHudShowsN
       return drawn && !sameVertices(*drawn, *before);
     }, 5000);
     ASSERT_TRUE(changed) << step.what << ": the HUD shows no change";
-    const std::uint64_t copiedBefore = state().hudGaugesCopied;
-    ASSERT_TRUE(simgame::waitUntil([&] { return state().hudGaugesCopied >= copiedBefore + 2; }))
-        << step.what << ": no frame copied the gauges";
-    const std::optional<std::vector<ProbeVertex>> copied = lastHudVertices();
-    ASSERT_TRUE(copied) << step.what;
-    EXPECT_TRUE(sameVertices(*copied, *drawn)) << step.what << ": a copied frame differs from the frame drawn for it";
-    before = copied;
+    const std::uint64_t filledBefore = state().overlayFramesFromFilledBuffers;
+    ASSERT_TRUE(simgame::waitUntil([&] { return state().overlayFramesFromFilledBuffers >= filledBefore + 2; }))
+        << step.what << ": no frame after the change was drawn from the buffers it filled";
+    const std::optional<std::vector<ProbeVertex>> after = lastHudVertices();
+    ASSERT_TRUE(after) << step.what;
+    EXPECT_TRUE(sameVertices(*after, *drawn)) << step.what << ": a frame after the change differs from it";
+    before = after;
   }
 }
 

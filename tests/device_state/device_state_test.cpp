@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game_test.h"
+#include "quenlock_host.h"
 
 namespace {
 
@@ -86,10 +87,20 @@ DeviceStates readDeviceStates(IDirect3DDevice9* device) {
     const HRESULT hr = device->GetStreamSource(stream, &buffer, &offset, &stride);
     record.addObject("stream " + std::to_string(stream), hr, buffer);
     record.add("stream " + std::to_string(stream) + " offset, stride", hr, offset * 65536 + stride);
+    UINT frequency = 0;
+    record.add("stream " + std::to_string(stream) + " frequency", device->GetStreamSourceFreq(stream, &frequency),
+               frequency);
+  }
+  for (DWORD plane = 0; plane < 6; ++plane) {
+    float coefficients[4] = {};
+    const HRESULT hr = device->GetClipPlane(plane, coefficients);
+    for (int i = 0; i < 4; ++i)
+      record.add("clip plane " + std::to_string(plane) + " [" + std::to_string(i) + "]", hr, coefficients[i]);
   }
   IDirect3DIndexBuffer9* indices = nullptr;
   record.addObject("index buffer", device->GetIndices(&indices), indices);
-  const D3DTRANSFORMSTATETYPE transforms[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0};
+  const D3DTRANSFORMSTATETYPE transforms[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE0,
+                                              D3DTS_WORLDMATRIX(1)};
   for (D3DTRANSFORMSTATETYPE transform : transforms) {
     D3DMATRIX matrix = {};
     const HRESULT hr = device->GetTransform(transform, &matrix);
@@ -349,6 +360,322 @@ TEST_F(GameTest, AMenuLikeTheLastFrameIsDrawnFromTheBuffersItFilledAndEveryChang
     })) << "the buffers made after the reset did not draw the menu as before";
     EXPECT_GT(fills(), fillsBefore) << "the reset kept the old buffers";
   }
+}
+
+// [SECTION] States the game leaves set
+// ---------------------------------------------------------------------------
+
+D3DMATRIX scaling(float factor) {
+  D3DMATRIX matrix = {};
+  matrix._11 = matrix._22 = matrix._33 = factor;
+  matrix._44 = 1.0f;
+  return matrix;
+}
+
+// Shaders and a vertex declaration of the game's, made on its device before
+// the cases run.
+struct GameObjects {
+  IDirect3DPixelShader9* redPixels = nullptr;
+  IDirect3DVertexShader9* untransformed = nullptr;
+  IDirect3DVertexDeclaration9* fourFloatPosition = nullptr;
+
+  void make(IDirect3DDevice9* device) {
+    // ps_2_0: def c0, 1, 0, 0, 1; mov oC0, c0
+    const DWORD redPixelsCode[] = {0xFFFF0200, 0x05000051, 0xA00F0000, 0x3F800000, 0x00000000, 0x00000000,
+                                   0x3F800000, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF};
+    // vs_2_0: dcl_position v0; mov oPos, v0
+    const DWORD untransformedCode[] = {0xFFFE0200, 0x0200001F, 0x80000000, 0x900F0000,
+                                       0x02000001, 0xC00F0000, 0x90E40000, 0x0000FFFF};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    device->CreatePixelShader(redPixelsCode, &redPixels);
+    device->CreateVertexShader(untransformedCode, &untransformed);
+    device->CreateVertexDeclaration(elements, &fourFloatPosition);
+  }
+  void release() {
+    for (IUnknown* object : {static_cast<IUnknown*>(redPixels), static_cast<IUnknown*>(untransformed),
+                             static_cast<IUnknown*>(fourFloatPosition)}) {
+      if (object) object->Release();
+    }
+    *this = {};
+  }
+};
+GameObjects gameObjects;
+
+// What a game leaves set after its own drawing, each of which draws the
+// menu otherwise, or not at all, when the overlay leaves it as it is.
+struct LeftStateCase {
+  const char* name;
+  void (*set)(IDirect3DDevice9* device);
+};
+const LeftStateCase leftStateCases[] = {
+    {"colour writes off", [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_COLORWRITEENABLE, 0); }},
+    {"colour writes to red alone",
+     [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED); }},
+    {"sRGB writes", [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_SRGBWRITEENABLE, TRUE); }},
+    {"a user clip plane that cuts everything away",
+     [](IDirect3DDevice9* d) {
+       const float everything[4] = {0.0f, 0.0f, 0.0f, -1.0f};
+       d->SetClipPlane(0, everything);
+       d->SetRenderState(D3DRS_CLIPPLANEENABLE, D3DCLIPPLANE0);
+     }},
+    {"vertex blending over two world matrices",
+     [](IDirect3DDevice9* d) {
+       const D3DMATRIX half = scaling(0.5f);
+       d->SetTransform(D3DTS_WORLDMATRIX(1), &half);
+       d->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+     }},
+    {"indexed vertex blending", [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, TRUE); }},
+    {"tweening", [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
+       d->SetRenderState(D3DRS_TWEENFACTOR, 0x3F000000);  // 0.5
+     }},
+    {"the alpha blended apart, subtracted",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+       d->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_REVSUBTRACT);
+     }},
+    {"texture coordinates wrapped", [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_WRAP0, D3DWRAPCOORD_0 | D3DWRAPCOORD_1);
+     }},
+    {"no samples written", [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_MULTISAMPLEMASK, 0); }},
+    {"dithering", [](IDirect3DDevice9* d) { d->SetRenderState(D3DRS_DITHERENABLE, TRUE); }},
+    {"a stencil test that never passes",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+       d->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NEVER);
+     }},
+    {"a depth test that never passes",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+       d->SetRenderState(D3DRS_ZFUNC, D3DCMP_NEVER);
+     }},
+    {"an alpha test that never passes",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+       d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_NEVER);
+     }},
+    {"table fog in red",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+       d->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_EXP);
+       d->SetRenderState(D3DRS_FOGDENSITY, 0x40000000);  // 2.0
+       d->SetRenderState(D3DRS_FOGCOLOR, 0xFFFF0000);
+     }},
+    {"wireframe, flat shading and front faces culled",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+       d->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+       d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+     }},
+    {"lit without the vertex colours",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_LIGHTING, TRUE);
+       d->SetRenderState(D3DRS_COLORVERTEX, FALSE);
+     }},
+    {"coordinates generated from the reflection vector",
+     [](IDirect3DDevice9* d) {
+       d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+     }},
+    {"coordinates from the second set",
+     [](IDirect3DDevice9* d) { d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1); }},
+    {"a texture transform",
+     [](IDirect3DDevice9* d) {
+       const D3DMATRIX triple = scaling(3.0f);
+       d->SetTransform(D3DTS_TEXTURE0, &triple);
+       d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+     }},
+    {"stage 0's result into the temporary register",
+     [](IDirect3DDevice9* d) { d->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP); }},
+    {"stage 0 adding the texture factor, stage 1 on",
+     [](IDirect3DDevice9* d) {
+       d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+       d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+       d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+       d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+       d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+       d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+       d->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+     }},
+    {"sampler 0 bordered in red",
+     [](IDirect3DDevice9* d) {
+       d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
+       d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER);
+       d->SetSamplerState(0, D3DSAMP_ADDRESSW, D3DTADDRESS_BORDER);
+       d->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFFFF0000);
+     }},
+    {"sampler 0 mirrored", [](IDirect3DDevice9* d) {
+       d->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_MIRROR);
+       d->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_MIRRORONCE);
+     }},
+    {"sampler 0 point filtered between mip levels, biased",
+     [](IDirect3DDevice9* d) {
+       d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+       d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+       d->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+       d->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, 0x40000000);  // 2.0
+       d->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, 3);
+     }},
+    {"sampler 0 anisotropic",
+     [](IDirect3DDevice9* d) {
+       d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+       d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
+       d->SetSamplerState(0, D3DSAMP_MAXANISOTROPY, 16);
+     }},
+    {"sRGB texture reads", [](IDirect3DDevice9* d) { d->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, TRUE); }},
+    {"stream 0 drawn as instances", [](IDirect3DDevice9* d) {
+       d->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3);
+     }},
+    {"a pixel shader", [](IDirect3DDevice9* d) { d->SetPixelShader(gameObjects.redPixels); }},
+    {"a vertex shader", [](IDirect3DDevice9* d) { d->SetVertexShader(gameObjects.untransformed); }},
+    {"a vertex declaration of another vertex",
+     [](IDirect3DDevice9* d) { d->SetVertexDeclaration(gameObjects.fourFloatPosition); }},
+};
+
+// The number of pixels that differ.
+int differingPixels(const Picture& a, const Picture& b) {
+  if (a.pixels.size() != b.pixels.size()) return -1;
+  int count = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
+  return count;
+}
+
+TEST_F(GameTest, TheMenuLooksAsOverTheDeviceDefaultsWhateverStateTheGameLeftSet) {
+  simgame::Options options;
+  options.pluginFolder = e2e::pluginFolder("test");
+  options.stillWorld = true;
+  startGame(options, e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow)) << "the menu never got all its pages";
+  moveMouseTo(1200, 700);
+  simgame::runOnGameThread([] { gameObjects.make(simgame::device()); });
+  ASSERT_TRUE(gameObjects.redPixels && gameObjects.untransformed && gameObjects.fourFloatPosition)
+      << "the game's shaders or declaration could not be made";
+
+  // The menu over the device's own states, once two frames in a row look alike.
+  FrameCapture plain;
+  Picture last;
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    plain = captureOneFrame();
+    const bool settled = plain.after.pixels == last.pixels;
+    last = plain.after;
+    return settled;
+  })) << "the menu never stood still";
+  ASSERT_GT(changedPixels(plain.before, plain.after, nullptr).outside, 1000) << "the menu was not drawn";
+
+  for (const LeftStateCase& leftCase : leftStateCases) {
+    SCOPED_TRACE(leftCase.name);
+    simgame::leaveStatesSet(leftCase.set);
+    const FrameCapture frame = captureOneFrame();
+    EXPECT_NE(changedStates(plain.statesBefore, frame.statesBefore), "") << "the game left nothing set";
+    EXPECT_EQ(differingPixels(plain.before, frame.before), 0) << "the game's own picture changed";
+    EXPECT_EQ(differingPixels(plain.after, frame.after), 0) << "pixels of the menu differ from the plain menu's";
+    EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "") << "the game lost a state it left";
+    simgame::leaveStatesSet({});
+  }
+  // The device has its own states again.
+  const FrameCapture frame = captureOneFrame();
+  EXPECT_EQ(changedStates(plain.statesBefore, frame.statesBefore), "");
+  EXPECT_EQ(differingPixels(plain.after, frame.after), 0);
+  simgame::runOnGameThread([] { gameObjects.release(); });
+}
+
+// [SECTION] The device's life
+// ---------------------------------------------------------------------------
+
+// The hook host's after-reset callbacks, called twice with no reset and no
+// before-reset call: the overlay makes no device objects over those it
+// holds, so the game's next Reset, which fails while any default-pool object
+// is left, succeeds.
+TEST_F(GameTest, AfterResetCallsWithoutAResetLeaveTheNextResetPossible) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Car Configurator", 10000, mainWindow));
+  for (int call = 0; call < 2; ++call)
+    simgame::runBeforeNextFrame([] { simgame::hookHost()->afterReset(simgame::device()); });
+  const int resets = simgame::resetCount();
+  simgame::requestReset();
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::resetCount() > resets; }, 3000))
+      << "the Reset failed " << simgame::resetFailures() << " times";
+  EXPECT_EQ(simgame::resetFailures(), 0);
+  EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); })) << "no menu after the reset";
+}
+
+// A mode change that makes a new device on the same window: by the end of
+// the first frame on the new device the overlay holds nothing of the old
+// one, which the game then destroys, and the menu is drawn on the new one.
+TEST_F(GameTest, ANewDeviceReleasesTheOldOneAtOnceAndTheMenuIsDrawnOnTheNewOne) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000, mainWindow));
+  moveMouseTo(1200, 700);
+  IDirect3DDevice9* const old = simgame::device();
+
+  // The first frame on the new device, as the add-on's callbacks left it.
+  std::atomic<bool> seen{false};
+  int heldOnTheOld = -1;
+  simgame::observePluginFrame([&](IDirect3DDevice9* device, bool afterPlugins) {
+    if (seen.load() || device == old || !afterPlugins) return;
+    heldOnTheOld = simgame::oldDeviceReferences();
+    seen.store(true);
+  });
+  simgame::replaceDevice();
+  ASSERT_TRUE(simgame::waitUntil([&] { return seen.load(); })) << "no frame on a new device";
+  simgame::observePluginFrame(nullptr);
+  EXPECT_EQ(simgame::deviceReplacements(), 1);
+  EXPECT_EQ(heldOnTheOld, 0) << "references to the old device left after the first frame on the new one";
+  EXPECT_EQ(simgame::oldDeviceReferences(), 0);
+
+  // The overlay is built on the new device; its menu is drawn there.
+  ASSERT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); })) << "no menu on the new device";
+  const FrameCapture frame = captureOneFrame();
+  EXPECT_GT(changedPixels(frame.before, frame.after, nullptr).outside, 1000) << "the menu was not drawn";
+  EXPECT_EQ(changedStates(frame.statesBefore, frame.statesAfter), "");
+}
+
+// A host that reports another device to the after-reset callbacks (a game
+// that made a new device in place of a reset): the overlay lets go of
+// everything it made on its own device right there, makes nothing on the
+// other, and is built anew on the device of the next frame; the game's next
+// Reset succeeds.
+TEST_F(GameTest, AnotherDeviceAfterAResetLetsTheOverlayGoOfItsOwn) {
+  startGame(e2e::settingsDocument(false));
+  waitForAddOn();
+  ASSERT_TRUE(waitForItem("Car Configurator", 10000, mainWindow));
+  const int contexts = state().contextsCreated;
+
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_TRUE(d3d);
+  D3DPRESENT_PARAMETERS params = {};
+  params.BackBufferWidth = 64;
+  params.BackBufferHeight = 64;
+  params.BackBufferFormat = D3DFMT_X8R8G8B8;
+  params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  params.hDeviceWindow = simgame::window();
+  params.Windowed = TRUE;
+  IDirect3DDevice9* other = nullptr;
+  ASSERT_TRUE(SUCCEEDED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, simgame::window(),
+                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &other)));
+
+  bool setUpAfterTheCall = true;
+  ULONG otherReferences = 0;
+  simgame::runOnGameThread([&] {
+    simgame::hookHost()->afterReset(other);
+    setUpAfterTheCall = state().isImGuiInitialized;
+    other->AddRef();
+    otherReferences = other->Release();
+  });
+  EXPECT_FALSE(setUpAfterTheCall) << "the overlay kept what it made on its own device";
+  EXPECT_EQ(otherReferences, 1u) << "the overlay holds the other device";
+  EXPECT_TRUE(simgame::waitUntil([&] { return state().contextsCreated == contexts + 1 && windowDrawn(mainWindow); }))
+      << "the overlay was not built again on the game's device";
+
+  const int resets = simgame::resetCount();
+  simgame::requestReset();
+  EXPECT_TRUE(simgame::waitUntil([&] { return simgame::resetCount() > resets; }, 3000))
+      << "the Reset failed " << simgame::resetFailures() << " times";
+  other->Release();
+  d3d->Release();
 }
 
 }  // namespace

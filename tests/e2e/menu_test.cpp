@@ -210,7 +210,6 @@ TEST_P(GameThreadsTest, ANewDeviceRebuildsTheOverlayOnIt) {
   waitForAddOn();
   const ProbeState before = state();
   IDirect3DDevice9* old = simgame::device();
-  old->AddRef();  // the test's own reference, to see whether anybody else still holds the device
   simgame::replaceDevice();
   ASSERT_TRUE(simgame::waitUntil([&] {
     return simgame::deviceReplacements() == 1 && state().contextsCreated == before.contextsCreated + 1 &&
@@ -218,9 +217,7 @@ TEST_P(GameThreadsTest, ANewDeviceRebuildsTheOverlayOnIt) {
   })) << "the overlay was not built again";
   EXPECT_NE(simgame::device(), old);
   EXPECT_EQ(state().imguiIO, state().contextIO);
-  old->AddRef();
-  EXPECT_EQ(old->Release(), 1u) << "the overlay still holds the old device";
-  old->Release();
+  EXPECT_EQ(simgame::oldDeviceReferences(), 0) << "the overlay still holds the old device";
 }
 
 TEST_P(GameThreadsTest, WmQuitTearsTheOverlayDownAndTheNextFrameRebuildsIt) {

@@ -22,7 +22,7 @@ bool inside(const Rect& inner, const Rect& outer, float slack) {
          inner.maxY <= outer.maxY + slack;
 }
 
-void ScreenSizeTest::startAt(const Size& size, bool firstRun) {
+void ScreenSizeTest::startAt(const Size& size, bool firstRun, const Size& backBuffer) {
   std::string settings = carpage::settingsWithPresets({{"Grip", 1600.0f, 1.0f / 1600.0f, {1, 2, 3, 4, 5, 6, 7}}});
   const std::string hudPresets = e2e::textBetween(hudtest::settingsWithHudPresets({{"Night", hudtest::sunsetHud()}}),
                                                   "<HUDColourPresets>", "</HUDColourPresets>");
@@ -36,6 +36,8 @@ void ScreenSizeTest::startAt(const Size& size, bool firstRun) {
   options.pluginFolder = e2e::pluginFolder("test");
   options.clientWidth = size.width;
   options.clientHeight = size.height;
+  options.backBufferWidth = backBuffer.width;
+  options.backBufferHeight = backBuffer.height;
   startGame(options, settings);
   ASSERT_NO_FATAL_FAILURE(waitForAddOn());
   ASSERT_NO_FATAL_FAILURE(startHudProbes());

@@ -37,8 +37,9 @@ bool inside(const Rect& inner, const Rect& outer, float slack = 0.5f);
 class ScreenSizeTest : public hudtest::HudTest {
  protected:
   // Starts the game at `size`, a first run when `firstRun`, with a car and a
-  // HUD preset stored, the race started and the HUD switched on.
-  void startAt(const Size& size, bool firstRun = false);
+  // HUD preset stored, the race started and the HUD switched on. The back
+  // buffer is `backBuffer` when given, the client's size otherwise.
+  void startAt(const Size& size, bool firstRun = false, const Size& backBuffer = {0, 0});
   // From the list or another page: opens `page` and waits for it.
   void openPage(const Page& page);
 

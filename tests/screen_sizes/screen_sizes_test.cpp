@@ -278,4 +278,42 @@ TEST_F(ScreenSizeTest, APresetNameTypedWhileTheHudBlinksOrTheMenuHidesIsSaved) {
   }
 }
 
+// [SECTION] A back buffer of another size than the window
+
+// The game renders at 1280 x 720 and Present stretches that over a client
+// area of 1600 x 900. The widgets live in the back buffer's pixels: a click
+// where the player sees the first menu button opens its page, and the HUD
+// lies inside the back buffer at its corner.
+TEST_F(ScreenSizeTest, ABackBufferSmallerThanTheWindowTakesClicksWhereThePlayerSeesThem) {
+  ASSERT_NO_FATAL_FAILURE(startAt({1600, 900}, false, {1280, 720}));
+  const Rect backBuffer = {0.0f, 0.0f, 1280.0f, 720.0f};
+  const float toClient = 1600.0f / 1280.0f;
+
+  std::optional<Rect> hud;
+  EXPECT_TRUE(simgame::waitUntil([&] {
+    hud = windowRect("##HUD");
+    return hud && std::fabs(hud->maxX - (backBuffer.maxX - hudCornerGap)) <= 1.0f &&
+           std::fabs(hud->maxY - (backBuffer.maxY - hudCornerGap)) <= 1.0f;
+  })) << "the HUD is not at the back buffer's corner";
+  ASSERT_TRUE(hud) << "no HUD";
+  EXPECT_TRUE(inside(*hud, backBuffer)) << "the HUD ends at " << hud->maxX << ", " << hud->maxY;
+  const std::optional<Rect> menu = windowRect(mainWindow);
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(inside(*menu, backBuffer)) << "the main window leaves the back buffer";
+
+  const std::optional<ProbeItem> button = waitForItem(pages[0].button, 10000, mainWindow);
+  ASSERT_TRUE(button);
+  const float x = (button->minX + button->maxX) / 2 * toClient, y = (button->minY + button->maxY) / 2 * toClient;
+  moveMouseTo(x, y);
+  EXPECT_TRUE(simgame::waitUntil([&] {
+    const ProbeState s = state();
+    return std::fabs(s.mousePos[0] - x / toClient) <= 1.0f && std::fabs(s.mousePos[1] - y / toClient) <= 1.0f;
+  })) << "the pointer at " << x << ", " << y << " in the window is at " << state().mousePos[0] << ", "
+      << state().mousePos[1] << " in the back buffer";
+  const LPARAM at = MAKELPARAM(static_cast<int>(x), static_cast<int>(y));
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONDOWN, MK_LBUTTON, at}}));
+  ASSERT_TRUE(simgame::postMessages({{WM_LBUTTONUP, 0, at}}));
+  EXPECT_TRUE(waitForItem(pages[0].marker)) << "the click did not open " << pages[0].button;
+}
+
 }  // namespace

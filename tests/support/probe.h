@@ -7,7 +7,9 @@
 
 struct ProbeItem {
   std::uint32_t id;
-  float minX, minY, maxX, maxY;  // in client coordinates
+  // In the display's pixels: the back buffer's, which are the client's
+  // unless their sizes differ.
+  float minX, minY, maxX, maxY;
   char label[128];
   char window[64];  // the window the item was drawn in
   std::uint32_t scopeId;  // the top of the window's ID stack when the item was added
@@ -30,12 +32,11 @@ struct ProbeState {
   bool keysDown[256];          // the current context's keys held, by virtual key
   void* callbacks[8];          // gameWindowHandler, overlayInputHandler, onFrameBegin, onFrameEnd,
                                // onBeforeReset, onAfterReset, keyboardStateFilter, mouseStateFilter
-  float mousePos[2];           // the pointer the last frame took, client coordinates; -FLT_MAX: none
+  float mousePos[2];           // the pointer the last frame took, in the display's pixels; -FLT_MAX: none
   bool wantCaptureMouse;       // the last frame's capture flag
   float fontBakedSizes[5];     // the pixel size each font is rasterised at in the atlas
   std::uint64_t overlayFramesDrawn;             // frames the overlay has drawn on the device so far
   std::uint64_t overlayFramesFromFilledBuffers;  // of them, drawn from buffers an earlier frame filled
-  std::uint64_t hudGaugesCopied;                 // HUD frames whose gauges were the frame before's, copied
   bool atlasColourCopy;        // the atlas holds a four-byte colour copy of its pixels
   bool atlasOneByteCopy;       // the atlas holds its one-byte pixels
   int atlasSize[2];            // the atlas's width and height in pixels

@@ -214,7 +214,6 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
   const OverlayDrawCounts drawCounts = overlayDrawCounts();
   state->overlayFramesDrawn = drawCounts.frames;
   state->overlayFramesFromFilledBuffers = drawCounts.fromFilledBuffers;
-  state->hudGaugesCopied = Extensions::InGameMenu::hudGaugesCopied();
   if (ImGuiContext* context = ImGui::GetCurrentContext()) {
     const ImFontAtlas& atlas = *context->IO.Fonts;
     state->atlasColourCopy = atlas.TexPixelsRGBA32 != nullptr;
