@@ -12,6 +12,7 @@
 #include "imgui_internal.h"
 #include "memory/game_addresses.h"
 #include "memory/memory.h"
+#include "menu/tooltips.h"
 #include "menu/value_widgets.h"
 #include "overlay/overlay.h"
 #include "settings/settings_document.h"
@@ -112,21 +113,81 @@ struct ValueRow {
   const char* advancedId;
   const char* advancedFormat;
   DrivenBy drivenBy;
+  const char* tooltip;
+  const char* advancedTooltip;
 };
+// What every value row's tooltip ends with.
+#define IN_THE_GAME " Written into the game's camera at once; \"Save Preset\" keeps it."
+// What every advanced row's tooltip says of its pair.
+#define COUNTERPART                                                                                            \
+  ": the second value [1] of the pair whose first [0] the row above edits, in the same range. The game has " \
+  "both for every camera; when it takes [1] instead of [0] is the game's own." IN_THE_GAME
 const ValueRow valueRows[] = {
-    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, &Settings::CameraInfoPreset::Stiffness, 0.0f, 1.0f, "%.3f", "STIFFNESS[1]",
-     "##CameraStiffness_1", "%.3f", DrivenBy::nothing},
-    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, &Settings::CameraInfoPreset::Angle, -45.0f, 45.0f, "%.3f deg", "ANGLE[1]",
-     "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView},
-    {"Distance", "##CameraDistance", &CameraInfo::LAG, &Settings::CameraInfoPreset::Lag, -100.0f, 100.0f, "%.3f", "LAG[1]", "##CameraDistance_1",
-     "%.3f", DrivenBy::controllerView},
-    {"FOV", "##CameraFOV", &CameraInfo::FOV, &Settings::CameraInfoPreset::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]", "##CameraFOV_1", "%.3f",
-     DrivenBy::speedFOV},
-    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, &Settings::CameraInfoPreset::Height, 0.0f, 100.0f, "%.3f", "HEIGHT[1]", "##CameraHeight_1", "%.3f",
-     DrivenBy::nothing},
-    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, &Settings::CameraInfoPreset::LateOffset, -89.0f, 89.0f, "%.3f deg", "LATEOFFSET[1]",
-     "##CameraLateOffset_1", "%.3f", DrivenBy::nothing},
+    {"Stiffness", "##CameraStiffness", &CameraInfo::STIFFNESS, &Settings::CameraInfoPreset::Stiffness, 0.0f, 1.0f,
+     "%.3f", "STIFFNESS[1]", "##CameraStiffness_1", "%.3f", DrivenBy::nothing,
+     "STIFFNESS[0]: how stiffly the camera follows the car, 0 to 1." IN_THE_GAME, "STIFFNESS[1]" COUNTERPART},
+    {"Horizontal angle", "##CameraHorizontalAngle", &CameraInfo::ANGLE, &Settings::CameraInfoPreset::Angle, -45.0f,
+     45.0f, "%.3f deg", "ANGLE[1]", "##CameraHorizontalAngle_1", "%.3f deg", DrivenBy::controllerView,
+     "ANGLE[0]: the camera's horizontal angle, -45 to 45 degrees." IN_THE_GAME, "ANGLE[1]" COUNTERPART},
+    {"Distance", "##CameraDistance", &CameraInfo::LAG, &Settings::CameraInfoPreset::Lag, -100.0f, 100.0f, "%.3f",
+     "LAG[1]", "##CameraDistance_1", "%.3f", DrivenBy::controllerView,
+     "LAG[0]: the camera's distance from the car, -100 to 100." IN_THE_GAME, "LAG[1]" COUNTERPART},
+    {"FOV", "##CameraFOV", &CameraInfo::FOV, &Settings::CameraInfoPreset::FOV, 25.0f, 135.0f, "%.3f", "FOV[1]",
+     "##CameraFOV_1", "%.3f", DrivenBy::speedFOV, "FOV[0]: the camera's field of view, 25 to 135." IN_THE_GAME,
+     "FOV[1]" COUNTERPART},
+    {"Height", "##CameraHeight", &CameraInfo::HEIGHT, &Settings::CameraInfoPreset::Height, 0.0f, 100.0f, "%.3f",
+     "HEIGHT[1]", "##CameraHeight_1", "%.3f", DrivenBy::nothing,
+     "HEIGHT[0]: the camera's height above the car, 0 to 100." IN_THE_GAME, "HEIGHT[1]" COUNTERPART},
+    {"Vertical angle", "##CameraLateOffset", &CameraInfo::LATEOFFSET, &Settings::CameraInfoPreset::LateOffset, -89.0f,
+     89.0f, "%.3f deg", "LATEOFFSET[1]", "##CameraLateOffset_1", "%.3f", DrivenBy::nothing,
+     "LATEOFFSET[0]: the camera's vertical angle, -89 to 89 degrees." IN_THE_GAME, "LATEOFFSET[1]" COUNTERPART},
 };
+
+// The two flags of the camera, each with its advanced counterpart.
+struct FlagRow {
+  const char* label;
+  std::uint8_t (CameraInfo::*field)[2];
+  bool (Settings::CameraInfoPreset::*stored)[2];
+  const char* advancedLabel;
+  const char* tooltip;
+  const char* advancedTooltip;
+};
+const FlagRow flagRows[] = {
+    {"Tilting", &CameraInfo::TILTING, &Settings::CameraInfoPreset::Tilting, "TILTING[1]", "TILTING[0]: whether the camera tilts with the car." IN_THE_GAME,
+     "TILTING[1]" COUNTERPART},
+    {"Selectable", &CameraInfo::SELECTABLE, &Settings::CameraInfoPreset::Selectable, "SELECTABLE[1]",
+     "SELECTABLE[0]: whether the game offers this camera when the player changes views." IN_THE_GAME,
+     "SELECTABLE[1]" COUNTERPART},
+};
+#undef COUNTERPART
+#undef IN_THE_GAME
+
+constexpr const char* cameraIndexTooltip =
+    "The game's current chase camera, 0 to 6; the game changes it too when the player changes views.";
+constexpr const char* controllerViewTooltip =
+    "Swings the camera with joystick 0: its U axis turns the camera and pulls it in, its R axis pulls it in "
+    "further, from the angle and distance it had when ticked; held, button 10 patches a routine of the game "
+    "for as long as it is down. Unticked, angle and distance go back. \"Save Preset\" keeps it.";
+constexpr const char* speedFOVTooltip =
+    "Widens the field of view with the car's speed: from 10 km/h, growing to Speed FOV Scale at 360 km/h. "
+    "Unticked, the field of view goes back. \"Save Preset\" keeps it.";
+constexpr const char* speedFOVScaleTooltip =
+    "The extra field of view at 360 km/h and above, -50 to 50; a negative scale narrows the view.";
+constexpr const char* nitrousFOVTooltip =
+    "How much the game widens the field of view while nitrous burns, -30 to 30 (the game holds 327.6 times "
+    "this as a whole number). Written into the game at once; \"Save Preset\" keeps it.";
+constexpr const char* advancedTooltip =
+    "Shows the second value [1] of every pair of the camera, beside the first [0] that the rows edit.";
+constexpr const char* savePresetTooltip =
+    "Stores this camera's values, its two effects and the NOS FOV under the camera's name and saves the "
+    "settings file. At the next start they are applied the first time this camera is current.";
+constexpr const char* copyToAdvancedTooltip =
+    "Sets every second value [1] of this camera to its first [0], in the game at once. Saves nothing.";
+constexpr const char* copyCameraTooltip =
+    "Puts this camera's values, as \"Save Preset\" would store them, on the clipboard as their text in the "
+    "settings file.";
+constexpr const char* unnamedCameraCopyTooltip = "This camera has no name to store or copy its values under.";
+
 constexpr const char* controllerViewNote =
     "Cannot change horizontal angle or distance while 'Controller View' is enabled!";
 constexpr const char* speedFOVNote = "Cannot change FOV while 'Speed FOV' is enabled!";
@@ -365,11 +426,16 @@ void CameraEditor::drawPage() {
   ImGui::TextWrapped("Camera Name: %s", cameraInfo->name != nullptr ? cameraInfo->name : "");
   if (cameraInfo->name != nullptr && !Settings::isStorablePresetName(cameraInfo->name)) redText(unstorableNameNote);
   drawEffectToggles(state);
-  if (state.speedFOV)
+  if (state.speedFOV) {
     valueSlider("##SpeedFOVScale", &state.speedFOVScale, -50.0f, 50.0f, "Speed FOV Scale: %.1f");
+    itemTooltip(speedFOVScaleTooltip);
+  }
   drawNitrousFOV(state);
   drawPresetLine(state);
-  if (state.showAdvanced && ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
+  if (state.showAdvanced) {
+    if (ImGui::Button("Copy values to their advanced counterparts")) copyToAdvanced(*cameraInfo);
+    itemTooltip(copyToAdvancedTooltip);
+  }
   drawValueRows(state);
   drawFlags(state);
 }
@@ -378,10 +444,13 @@ void CameraEditor::drawPage() {
 // written back, and a change makes the editor take up the new camera at
 // once, as a camera change the game makes does.
 void CameraEditor::drawCameraIndex() {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextWrapped("Camera Index");
   ImGui::SameLine();
   float index = float(*cameraIndexPtr);
-  if (!valueSlider("##CameraIndex", &index, 0.0f, 6.0f, "%.0f")) return;
+  const bool changed = valueSlider("##CameraIndex", &index, 0.0f, 6.0f, "%.0f");
+  itemTooltip(cameraIndexTooltip);
+  if (!changed) return;
   *cameraIndexPtr = truncatedTo<std::int32_t>(index);
   lastCameraIndex = *cameraIndexPtr;
   takeUpRecord(resolveCameraInfo());
@@ -402,7 +471,9 @@ void CameraEditor::restoreDisplacedValues() {
 // a first, full snapshot keeps the base of the other effect if that one runs.
 void CameraEditor::drawEffectToggles(CameraInfoState& state) {
   bool controllerView = state.controllerView;
-  if (ImGui::Checkbox("Controller View", &controllerView)) {
+  const bool controllerViewClicked = ImGui::Checkbox("Controller View", &controllerView);
+  itemTooltip(controllerViewTooltip);
+  if (controllerViewClicked) {
     if (controllerView) {
       if (!state.snapshotTaken) {
         refreshSnapshot(state);
@@ -421,7 +492,9 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
   }
   verticalSeparator();
   bool speedFOV = state.speedFOV;
-  if (ImGui::Checkbox("Speed FOV", &speedFOV)) {
+  const bool speedFOVClicked = ImGui::Checkbox("Speed FOV", &speedFOV);
+  itemTooltip(speedFOVTooltip);
+  if (speedFOVClicked) {
     if (speedFOV) {
       if (!state.snapshotTaken) {
         refreshSnapshot(state);
@@ -440,7 +513,9 @@ void CameraEditor::drawEffectToggles(CameraInfoState& state) {
 void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
   constexpr const char* id = "##NitrousFOVScale";
   state.nitrousFOVScale = float(state.nitrousFOVWidening) * nitrousScalePerUnit;
-  if (valueSlider(id, &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f")) {
+  const bool changed = valueSlider(id, &state.nitrousFOVScale, -30.0f, 30.0f, "NOS FOV Scale: %.1f");
+  itemTooltip(nitrousFOVTooltip);
+  if (changed) {
     state.nitrousFOVWidening = truncatedTo<std::int16_t>(state.nitrousFOVScale * nitrousUnitsPerScale);
     writeNitrousFOVWidening(state.nitrousFOVWidening);
   }
@@ -456,8 +531,10 @@ void CameraEditor::drawNitrousFOV(CameraInfoState& state) {
 
 void CameraEditor::drawPresetLine(CameraInfoState& state) {
   ImGui::Checkbox("Advanced options", &state.showAdvanced);
+  itemTooltip(advancedTooltip);
   verticalSeparator();
   if (ImGui::Button("Save Preset")) savePreset(state);
+  itemTooltip(savePresetTooltip);
   // On the same line: the page is as tall as a window can be with the
   // advanced rows shown.
   verticalSeparator();
@@ -504,7 +581,8 @@ void CameraEditor::drawSharing(CameraInfoState& state) {
                  if (!state.controllerView) setControllerViewPatch(false);
                  retakeSnapshot(state);
                  return std::string("applied");
-               });
+               },
+               cameraInfo->name != nullptr ? copyCameraTooltip : unnamedCameraCopyTooltip);
 }
 
 // The stored preset of the camera `name` is new: the records that hold that
@@ -529,19 +607,22 @@ void CameraEditor::drawValueRows(CameraInfoState& state) {
     float (&values)[2] = cameraInfo->*row.field;
     const float (&gameValues)[2] = state.gameValues.*row.stored;
     ImGui::TextWrapped("%s", row.label);
-    drawValueRow(state, row.id, values[0], gameValues[0], row.min, row.max, row.format);
+    drawValueRow(state, row.id, values[0], gameValues[0], row.min, row.max, row.format, row.tooltip);
     if (state.showAdvanced) {
+      ImGui::AlignTextToFramePadding();
       ImGui::Text("%s", row.advancedLabel);
       ImGui::SameLine();
-      drawValueRow(state, row.advancedId, values[1], gameValues[1], row.min, row.max, row.advancedFormat);
+      drawValueRow(state, row.advancedId, values[1], gameValues[1], row.min, row.max, row.advancedFormat,
+                   row.advancedTooltip);
     }
   }
 }
 
 // One slider over a value of the record, with its reset menu.
 void CameraEditor::drawValueRow(CameraInfoState& state, const char* id, float& value, float gameValue, float min,
-                                float max, const char* format) {
+                                float max, const char* format, const char* tooltip) {
   valueSlider(id, &value, min, max, format);
+  itemTooltip(tooltip);
   switch (valueResetMenu(id, resetCameraLabel)) {
     case ValueReset::thisValue: value = gameValue; break;
     case ValueReset::wholeRecord: resetCamera(state); break;
@@ -550,15 +631,18 @@ void CameraEditor::drawValueRow(CameraInfoState& state, const char* id, float& v
 }
 
 void CameraEditor::drawFlags(CameraInfoState& state) {
-  const Settings::CameraInfoPreset& game = state.gameValues;
-  drawFlag(state, "Tilting", cameraInfo->TILTING[0], game.Tilting[0]);
-  if (state.showAdvanced) drawFlag(state, "TILTING[1]", cameraInfo->TILTING[1], game.Tilting[1]);
-  drawFlag(state, "Selectable", cameraInfo->SELECTABLE[0], game.Selectable[0]);
-  if (state.showAdvanced) drawFlag(state, "SELECTABLE[1]", cameraInfo->SELECTABLE[1], game.Selectable[1]);
+  for (const FlagRow& row : flagRows) {
+    std::uint8_t (&flags)[2] = cameraInfo->*row.field;
+    const bool (&gameValues)[2] = state.gameValues.*row.stored;
+    drawFlag(state, row.label, flags[0], gameValues[0], row.tooltip);
+    if (state.showAdvanced) drawFlag(state, row.advancedLabel, flags[1], gameValues[1], row.advancedTooltip);
+  }
 }
 
-void CameraEditor::drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue) {
+void CameraEditor::drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue,
+                            const char* tooltip) {
   byteCheckbox(label, byte);
+  itemTooltip(tooltip);
   switch (valueResetMenu(label, resetCameraLabel)) {
     case ValueReset::thisValue: byte = gameValue ? 1 : 0; break;
     case ValueReset::wholeRecord: resetCamera(state); break;

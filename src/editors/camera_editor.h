@@ -109,8 +109,8 @@ class CameraEditor final : public _BaseInGameMenuItem {
   void drawValueRows(CameraInfoState& state);
   void drawFlags(CameraInfoState& state);
   void drawValueRow(CameraInfoState& state, const char* id, float& value, float gameValue, float min, float max,
-                    const char* format);
-  void drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue);
+                    const char* format, const char* tooltip);
+  void drawFlag(CameraInfoState& state, const char* label, std::uint8_t& byte, bool gameValue, const char* tooltip);
   void resetCamera(CameraInfoState& state);
   Settings::CameraPreset presetOfCamera(const CameraInfoState& state) const;
   void savePreset(CameraInfoState& state);

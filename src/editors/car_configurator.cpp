@@ -5,6 +5,7 @@
 #include "memory/memory.h"
 #include "menu/driving_actions.h"
 #include "menu/menu_key.h"
+#include "menu/tooltips.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -27,19 +28,40 @@ constexpr float valueAt24Step = 1.5f;
 // only the render thread calls them.
 std::uintptr_t savedStackPointer = 0;
 
+constexpr const char* massTooltip =
+    "The car's mass, written straight into the game's record of the car. 0.1 to 3500. "
+    "OOMass does not follow it: set both.";
+constexpr const char* ooMassTooltip =
+    "One over the mass (1 / Mass), written straight into the car's record, where the game reads it "
+    "apart from Mass. 0.0001 to 0.003.";
+constexpr const char* applyTooltip =
+    "Hands the seven tuning values to the game's tuning of the car, once. Saves nothing: "
+    "\"Create preset\" or \"Update\" keeps them.";
+constexpr const char* autoUpdateTooltip =
+    "While ticked, the seven tuning values go to the game on every frame this page is open, so a "
+    "slider acts as it moves. Saves nothing.";
+
+// What every tuning slider's tooltip ends with.
+#define TUNING_RANGE                                                                                \
+  " -10 to 10. The game takes it with the other six on \"Apply\" or \"Auto Update\"; the sliders " \
+  "start at 0.000, not at the car's own tuning, until a preset is loaded."
+
 struct TuningSlider {
   const char* label;
   float Settings::CarPhysicsTuningPreset::*value;
+  const char* tooltip;
 };
 const TuningSlider tuningSliders[] = {
-    {"Steering", &Settings::CarPhysicsTuningPreset::Steering},
-    {"Handling", &Settings::CarPhysicsTuningPreset::Handling},
-    {"Brakes", &Settings::CarPhysicsTuningPreset::Brakes},
-    {"Ride Height", &Settings::CarPhysicsTuningPreset::RideHeight},
-    {"Aerodynamics", &Settings::CarPhysicsTuningPreset::Aerodynamics},
-    {"NOS", &Settings::CarPhysicsTuningPreset::NOS},
-    {"Turbo", &Settings::CarPhysicsTuningPreset::Turbo},
+    {"Steering", &Settings::CarPhysicsTuningPreset::Steering, "The car's steering tuning." TUNING_RANGE},
+    {"Handling", &Settings::CarPhysicsTuningPreset::Handling, "The car's handling tuning." TUNING_RANGE},
+    {"Brakes", &Settings::CarPhysicsTuningPreset::Brakes, "The car's brakes tuning." TUNING_RANGE},
+    {"Ride Height", &Settings::CarPhysicsTuningPreset::RideHeight, "The car's ride height tuning." TUNING_RANGE},
+    {"Aerodynamics", &Settings::CarPhysicsTuningPreset::Aerodynamics,
+     "The car's aerodynamics tuning." TUNING_RANGE},
+    {"NOS", &Settings::CarPhysicsTuningPreset::NOS, "The car's nitrous tuning." TUNING_RANGE},
+    {"Turbo", &Settings::CarPhysicsTuningPreset::Turbo, "The car's turbo tuning." TUNING_RANGE},
 };
+#undef TUNING_RANGE
 
 }  // namespace
 
@@ -72,11 +94,13 @@ bool CarConfigurator::displayMenu() {
   presetsPanel.draw();
   // The panel's active preset goes to the clipboard; a paste is stored and
   // chosen in the panel's list, for the player to load.
-  sharing.draw(Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset,
-               [this](const std::string& name, auto& stored) {
-                 presetsPanel.choose(&stored, name.c_str());
-                 return std::string("chosen above, Load applies it");
-               });
+  sharing.draw(
+      Settings::settingsType.CarConfigurationPresets, activePresetName, activePreset,
+      [this](const std::string& name, auto& stored) {
+        presetsPanel.choose(&stored, name.c_str());
+        return std::string("chosen above, Load applies it");
+      },
+      activePresetCopyTooltip(activePresetName, presetsPanel.chosenPresetName()));
   drawObjectData();
   drawPhysicsTuning();
   ImGui::Separator();
@@ -99,8 +123,10 @@ void CarConfigurator::drawObjectData() {
   ImGui::TextWrapped("Object Data");
   ImGui::Indent(indentWidth);
   valueSlider("Mass", &playerCar->Mass, 0.1f, 3500.0f, "%.3f");
+  itemTooltip(massTooltip);
   if (valueResetMenu("Mass") == ValueReset::thisValue) playerCar->Mass = gameMass;
   valueSlider("OOMass", &playerCar->OOMass, 0.0001f, 0.003f, "%.6f");
+  itemTooltip(ooMassTooltip);
   if (valueResetMenu("OOMass") == ValueReset::thisValue) playerCar->OOMass = gameOOMass;
   ImGui::Unindent(indentWidth);
 }
@@ -115,16 +141,19 @@ void CarConfigurator::drawPhysicsTuning() {
   for (const TuningSlider& slider : tuningSliders) {
     float& value = currentValues.PhysicsTuning.*slider.value;
     valueSlider(slider.label, &value, -10.0f, 10.0f, "%.3f");
+    itemTooltip(slider.tooltip);
     if (valueResetMenu(slider.label) == ValueReset::thisValue) value = 0.0f;
   }
 
   const bool applyClicked = ImGui::Button("Apply");
+  itemTooltip(applyTooltip);
   if (applyClicked || isAutoUpdateEnabled) {
     applyPhysicsTuning(&currentValues.PhysicsTuning);
     if (!isAutoUpdateEnabled) playerCar->valueAt24 += valueAt24Step;
   }
   ImGui::SameLine();
   ImGui::Checkbox("Auto Update", &isAutoUpdateEnabled);
+  itemTooltip(autoUpdateTooltip);
   ImGui::Unindent(indentWidth);
 }
 
@@ -211,7 +240,7 @@ bool CarConfigurator::deletePreset(void**, const char** name) {
 }
 
 bool CarConfigurator::listPresets(void** preset, const char** name) {
-  return listPresetsOf(Settings::settingsType.CarConfigurationPresets, preset, name);
+  return listPresetsOf(Settings::settingsType.CarConfigurationPresets, preset, name, activePresetName);
 }
 
 }  // namespace Extensions::InGameMenu

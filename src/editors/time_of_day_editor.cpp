@@ -10,6 +10,7 @@
 
 #include "imgui_internal.h"
 #include "memory/memory.h"
+#include "menu/tooltips.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -49,21 +50,31 @@ using Values = Settings::TimeOfDayLightingDataPreset;
 // The colour rows of the data block, in the order the page shows them; the
 // sky colour at 112 comes after the five scale rows. Each row names the
 // game's field and the preset's field that stores it.
+// What every lighting row's tooltip ends with.
+#define OF_THE_LIGHTING " of the chosen lighting, as the game names it; the game renders with it at once."
+#define COLOUR_RANGE " Red, green, blue and alpha, 0 to 255."
+
 struct ColourRow {
   const char* label;
   const char* id;
   float (Data::*colour)[4];
   float (Values::*stored)[4];
+  const char* tooltip;
 };
 const ColourRow leadingColourRows[] = {
-    {"SpecularColour", "##SpecularColour", &Data::SpecularColour, &Values::SpecularColour},
-    {"DiffuseColour", "##DiffuseColour", &Data::DiffuseColour, &Values::DiffuseColour},
-    {"AmbientColour", "##AmbientColour", &Data::AmbientColour, &Values::AmbientColour},
-    {"FogHazeColour", "##FogHazeColour", &Data::FogHazeColour, &Values::FogHazeColour},
+    {"SpecularColour", "##SpecularColour", &Data::SpecularColour, &Values::SpecularColour,
+     "The specular (highlight) colour" OF_THE_LIGHTING COLOUR_RANGE},
+    {"DiffuseColour", "##DiffuseColour", &Data::DiffuseColour, &Values::DiffuseColour,
+     "The diffuse colour, the sunlight's," OF_THE_LIGHTING COLOUR_RANGE},
+    {"AmbientColour", "##AmbientColour", &Data::AmbientColour, &Values::AmbientColour,
+     "The ambient colour, the light in the shade," OF_THE_LIGHTING COLOUR_RANGE},
+    {"FogHazeColour", "##FogHazeColour", &Data::FogHazeColour, &Values::FogHazeColour,
+     "The fog's haze colour" OF_THE_LIGHTING COLOUR_RANGE},
     {"FixedFunctionSkyColour", "##FixedFunctionSkyColour", &Data::FixedFunctionSkyColour,
-     &Values::FixedFunctionSkyColour},
+     &Values::FixedFunctionSkyColour, "The sky colour of the game's fixed-function drawing" OF_THE_LIGHTING COLOUR_RANGE},
 };
-const ColourRow fogSkyColourRow = {"FogSkyColour", "##FogSkyColour", &Data::FogSkyColour, &Values::FogSkyColour};
+const ColourRow fogSkyColourRow = {"FogSkyColour", "##FogSkyColour", &Data::FogSkyColour, &Values::FogSkyColour,
+                                   "The fog's sky colour" OF_THE_LIGHTING COLOUR_RANGE};
 
 // The five scale rows: drags with a speed, or a slider where speed is 0.
 struct ScaleRow {
@@ -73,18 +84,53 @@ struct ScaleRow {
   float Values::*stored;
   float speed;
   float minimum, maximum;
+  const char* tooltip;
 };
 const ScaleRow scaleRows[] = {
     {"FogDistanceScale", "##FogDistanceScale", &Data::FogDistanceScale, &Values::FogDistanceScale, 10.0f, -100.0f,
-     1000.0f},
+     1000.0f, "The fog's distance scale" OF_THE_LIGHTING " -100 to 1000; drag, or Ctrl+click to type."},
     {"FogHazeColourScale", "##FogHazeColourScale", &Data::FogHazeColourScale, &Values::FogHazeColourScale, 10.0f,
-     0.0f, 1000.0f},
+     0.0f, 1000.0f, "The scale of the fog's haze colour" OF_THE_LIGHTING " 0 to 1000; drag, or Ctrl+click to type."},
     {"FogSkyColourScale", "##FogSkyColourScale", &Data::FogSkyColourScale, &Values::FogSkyColourScale, 10.0f, 0.0f,
-     1000.0f},
+     1000.0f, "The scale of the fog's sky colour" OF_THE_LIGHTING " 0 to 1000; drag, or Ctrl+click to type."},
     {"EnvSkyBrightness", "##EnvSkyBrightness", &Data::EnvSkyBrightness, &Values::EnvSkyBrightness, 0.0f, 0.0f,
-     10.0f},
-    {"CarSpecScale", "##CarSpecScale", &Data::CarSpecScale, &Values::CarSpecScale, 0.25f, 0.0f, 100.0f},
+     10.0f, "The brightness of the sky in reflections" OF_THE_LIGHTING " 0 to 10."},
+    {"CarSpecScale", "##CarSpecScale", &Data::CarSpecScale, &Values::CarSpecScale, 0.25f, 0.0f, 100.0f,
+     "The scale of the cars' highlights" OF_THE_LIGHTING " 0 to 100; drag, or Ctrl+click to type."},
 };
+constexpr const char* fogInLightScatterTooltip =
+    "The fog's in-light scatter" OF_THE_LIGHTING " -100 to 100.";
+constexpr const char* fogSunFalloffTooltip = "The fall-off of the fog around the sun" OF_THE_LIGHTING " -100 to 100.";
+#undef COLOUR_RANGE
+#undef OF_THE_LIGHTING
+
+constexpr const char* skySpeedTooltip = "How fast the game animates the sky, -100 to 100. Not saved.";
+constexpr const char* progressionSpeedTooltip =
+    "How fast the game's clock advances, -100 to 100 in whole steps. Not saved.";
+constexpr const char* timeOfDayTooltip =
+    "The time as the fraction of the game's day cycle it has run, 0.05 to 0.95; the clock keeps running. "
+    "Not saved.";
+constexpr const char* orbitXTooltip =
+    "The sun's default orbit about the horizontal axis, -360 to 360 degrees. Not saved.";
+constexpr const char* orbitYTooltip =
+    "The sun's default orbit about the vertical axis, -360 to 360 degrees. Not saved.";
+constexpr const char* chooserTooltip =
+    "The game's lighting records, each named by its key in the game; the page opens on the one the game "
+    "renders with. A lighting's preset is stored under its key and applied again at every start.";
+constexpr const char* setActiveTooltip =
+    "Makes the chosen lighting the one the game renders with, and sets the time of day to 0.5. Saves nothing.";
+constexpr const char* savePresetTooltip =
+    "Stores the chosen lighting as its preset and saves the settings file; it is applied again at every start.";
+constexpr const char* overrideAllTooltip =
+    "Copies the chosen lighting over every lighting record of the game, and stores it as every record's "
+    "preset in the settings file.";
+constexpr const char* restoreTooltip =
+    "Puts every lighting back as the game had it at start, and deletes every lighting preset from the "
+    "settings file.";
+constexpr const char* copyLightingTooltip =
+    "Puts the chosen lighting, as \"Save preset\" would store it, on the clipboard as its text in the "
+    "settings file.";
+constexpr const char* noDataCopyTooltip = "This lighting has no lighting data: there is nothing to copy.";
 
 // The labelled rows start their widgets in one column at `labelWidth`.
 float labelWidth = 0.0f;
@@ -94,6 +140,7 @@ float measuredLabelWidth(const char* text) {
 }
 
 void rowLabel(const char* label) {
+  ImGui::AlignTextToFramePadding();
   ImGui::Text("%s", label);
   ImGui::SameLine(labelWidth, -1.0f);
 }
@@ -102,23 +149,27 @@ void rowLabel(const char* label) {
 void drawColourRow(const ColourRow& row, Data& data, const Data* gameData) {
   rowLabel(row.label);
   colourEditor(row.id, data.*row.colour);
+  itemTooltip(row.tooltip);
   if (gameData != nullptr && valueResetMenu(row.id) == ValueReset::thisValue)
     std::memcpy(data.*row.colour, gameData->*row.colour, sizeof(float[4]));
 }
 
 // One of the record's two fog values, with the game's value it resets to.
-void drawFogRow(const char* label, const char* id, float& value, float gameValue) {
+void drawFogRow(const char* label, const char* id, float& value, float gameValue, const char* tooltip) {
   rowLabel(label);
   valueSlider(id, &value, -100.0f, 100.0f, "%.3f");
+  itemTooltip(tooltip);
   if (valueResetMenu(id) == ValueReset::thisValue) value = gameValue;
 }
 
 // The orbit angle in radians as whole degrees on a slider; the player's edit
 // is written back in radians.
-void orbitRow(const char* label, const char* id, float& radians) {
+void orbitRow(const char* label, const char* id, float& radians, const char* tooltip) {
   rowLabel(label);
   float degrees = radians * degreesPerRadian;
-  if (!valueSlider(id, &degrees, -360.0f, 360.0f, "%.0f deg")) return;
+  const bool changed = valueSlider(id, &degrees, -360.0f, 360.0f, "%.0f deg");
+  itemTooltip(tooltip);
+  if (!changed) return;
   radians = orbitRadians(degrees);
 }
 
@@ -137,7 +188,9 @@ void timeOfDaySlider(float& time) {
   char text[64];
   std::snprintf(text, sizeof text, format, time);
   float shown = std::strtof(text, nullptr);
-  if (valueSlider(id, &shown, 0.05f, 0.95f, format)) time = shown;
+  const bool changed = valueSlider(id, &shown, 0.05f, 0.95f, format);
+  itemTooltip(timeOfDayTooltip);
+  if (changed) time = shown;
 }
 
 //-----------------------------------------------------------------------------
@@ -381,27 +434,32 @@ void TimeOfDayEditor::drawClockRows() {
 
   rowLabel("Skybox animation speed multiplier");
   valueSlider("##SkySpeedMult", &timeOfDay->SkyboxAnimationSpeedMultiplier, -100.0f, 100.0f, "%.3f");
+  itemTooltip(skySpeedTooltip);
 
   // A whole number in the game, edited as a float and written back truncated.
   rowLabel("Time of day progression speed multiplier");
   float progressionSpeed = static_cast<float>(timeOfDay->TimeOfDayProgressionSpeedMultiplier);
-  if (valueSlider("##ToDSpeedMult", &progressionSpeed, -100.0f, 100.0f, "%.0f"))
+  const bool progressionChanged = valueSlider("##ToDSpeedMult", &progressionSpeed, -100.0f, 100.0f, "%.0f");
+  itemTooltip(progressionSpeedTooltip);
+  if (progressionChanged)
     timeOfDay->TimeOfDayProgressionSpeedMultiplier = truncatedTo<std::int32_t>(progressionSpeed);
 
   rowLabel("Time of day");
   timeOfDaySlider(timeOfDay->TimeOfDay);
 
-  orbitRow("Sun default orbit X-Axis (Horizontal)", "##SunOrbitXAxis", timeOfDay->SunDefaultOrbitXAxis);
-  orbitRow("Sun default orbit Y-Axis (Vertical)", "##SunOrbitYAxis", timeOfDay->SunDefaultOrbitYAxis);
+  orbitRow("Sun default orbit X-Axis (Horizontal)", "##SunOrbitXAxis", timeOfDay->SunDefaultOrbitXAxis, orbitXTooltip);
+  orbitRow("Sun default orbit Y-Axis (Vertical)", "##SunOrbitYAxis", timeOfDay->SunDefaultOrbitYAxis, orbitYTooltip);
   ImGui::PopItemWidth();
 }
 
 void TimeOfDayEditor::drawChooser() {
+  ImGui::AlignTextToFramePadding();
   ImGui::Text("Lighting ");
   ImGui::SameLine();
-  if (ImGui::Combo("##ActiveLighting", &selectedLightingIndex, lightingNameAt, &lightingNames,
-                   static_cast<int>(lightingNames.size())))
-    selectEntry(selectedLightingIndex);
+  const bool chosen = ImGui::Combo("##ActiveLighting", &selectedLightingIndex, lightingNameAt, &lightingNames,
+                                   static_cast<int>(lightingNames.size()));
+  itemTooltip(chooserTooltip);
+  if (chosen) selectEntry(selectedLightingIndex);
 }
 
 // The buttons that act on the chosen record. A record without a block can be
@@ -410,21 +468,27 @@ void TimeOfDayEditor::drawChosenRecordButtons() {
   if (selectedLighting->LightingData == nullptr) return;
 
   ImGui::SameLine();
-  if (ImGui::Button("Set active")) {
+  const bool setActive = ImGui::Button("Set active");
+  itemTooltip(setActiveTooltip);
+  if (setActive) {
     timeOfDay->ActiveLighting = selectedLighting;
     timeOfDay->ActiveLightingData = selectedLighting->LightingData;
     timeOfDay->TimeOfDay = activeTimeOfDay;
   }
 
   auto& presets = Settings::settingsType.TimeOfDayLightingPresets;
-  if (ImGui::Button("Save preset")) {
+  const bool savePreset = ImGui::Button("Save preset");
+  itemTooltip(savePresetTooltip);
+  if (savePreset) {
     presets.insert_or_assign(lightingNames[static_cast<std::size_t>(selectedLightingIndex)], presetOf(*selectedLighting));
     Settings::saveSettings();
   }
   ImGui::SameLine();
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  if (ImGui::Button("Override all and save")) {
+  const bool overrideAll = ImGui::Button("Override all and save");
+  itemTooltip(overrideAllTooltip);
+  if (overrideAll) {
     const Settings::TimeOfDayLightingPreset selected = presetOf(*selectedLighting);
     for (std::size_t i = 0; i < lightingEntries.size(); ++i) {
       presets.insert_or_assign(lightingNames[i], selected);
@@ -448,7 +512,8 @@ void TimeOfDayEditor::drawSharing() {
                  if (record == nullptr) return std::string("stored, for a lighting this game has not loaded");
                  applyPreset(stored, *record);
                  return std::string("applied");
-               });
+               },
+               hasData ? copyLightingTooltip : noDataCopyTooltip);
 }
 
 // The record of the lighting key `name` in the scanned table, or null when
@@ -460,7 +525,9 @@ GameTimeOfDayLighting* TimeOfDayEditor::recordOfKey(const std::string& name) con
 }
 
 void TimeOfDayEditor::drawRestoreButton() {
-  if (!ImGui::Button("Restore all to defaults")) return;
+  const bool restore = ImGui::Button("Restore all to defaults");
+  itemTooltip(restoreTooltip);
+  if (!restore) return;
   // The scan fills the entries and their snapshots together.
   if (setupLightingInfo()) {
     for (std::size_t i = 0; i < lightingEntries.size(); ++i) restoreEntry(i);
@@ -487,14 +554,17 @@ void TimeOfDayEditor::drawLightingRows() {
         valueDrag(row.id, &value, row.speed, row.minimum, row.maximum, "%.3f");
       else
         valueSlider(row.id, &value, row.minimum, row.maximum, "%.3f");
+      itemTooltip(row.tooltip);
       if (gameData != nullptr && valueResetMenu(row.id) == ValueReset::thisValue) value = gameData->*row.value;
     }
     drawColourRow(fogSkyColourRow, *data, gameData);
   } else {
     ImGui::Text("%s", noLightingDataText);
   }
-  drawFogRow("FogInLightScatter", "##FogInLightScatter", selectedLighting->FogInLightScatter, game.FogInLightScatter);
-  drawFogRow("FogSunFalloff", "##FogSunFalloff", selectedLighting->FogSunFalloff, game.FogSunFalloff);
+  drawFogRow("FogInLightScatter", "##FogInLightScatter", selectedLighting->FogInLightScatter, game.FogInLightScatter,
+             fogInLightScatterTooltip);
+  drawFogRow("FogSunFalloff", "##FogSunFalloff", selectedLighting->FogSunFalloff, game.FogSunFalloff,
+             fogSunFalloffTooltip);
   ImGui::PopItemWidth();
 }
 

@@ -192,11 +192,14 @@ void CustomHUD::onFrame() {
   hudPlace.beforeBegin("##HUD");
   ImGui::SetNextWindowBgAlpha(0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  // The HUD follows its own scale, not the menu's paddings and spacings.
+  pushUnscaledLayout();
   if (ImGui::Begin("##HUD", nullptr, hudWindowFlags)) {
     keepWindowInsideDisplay();
     drawGauges(*engine);
   }
   ImGui::End();
+  popUnscaledLayout();
   ImGui::PopStyleVar();
 }
 

@@ -6,6 +6,7 @@
 #include "memory/game_addresses.h"
 #include "menu/driving_actions.h"
 #include "menu/menu_key.h"
+#include "menu/tooltips.h"
 #include "menu/value_widgets.h"
 
 namespace Extensions::InGameMenu {
@@ -15,39 +16,70 @@ const ImVec4 buttonColour(0.00f, 0.59f, 0.26f, 0.40f);
 const ImVec4 buttonHoveredColour(0.00f, 0.59f, 0.26f, 1.00f);
 const ImVec4 buttonActiveColour(0.00f, 0.53f, 0.06f, 1.00f);
 
+constexpr const char* enabledTooltip =
+    "Draws the custom HUD over the game: tachometer, speed and nitrous bar. Off after every start.";
+constexpr const char* gradientsTooltip =
+    "Draws the tachometer's four arcs with gradients, each from its colour to its gradient end, which "
+    "four more editors then show.";
+constexpr const char* clearBackgroundsTooltip =
+    "Draws an arc's background only where its fill has not reached, instead of under the whole arc.";
+constexpr const char* gameGaugesTooltip =
+    "Lets the game draw its own gauges under the custom HUD. Written into the game; never saved.";
+
+// Every colour editor's tooltip ends with this.
+#define COLOUR_RANGE \
+  " Red, green, blue and opacity, 0 to 255; shown at once, kept only in a preset."
+
 struct ColourEditor {
   const char* label;
   ImVec4 Settings::HUDColourPreset::*colour;
   bool onlyWithGradients;  // a gradient end, shown right after its base colour
+  const char* tooltip;
 };
 
 using Preset = Settings::HUDColourPreset;
 const ColourEditor tachometerEditors[] = {
-    {"RPMGauge_NormalRange_Background_Colour", &Preset::RPMGauge_NormalRange_Background_Colour, false},
-    {"RPMGauge_NormalRange_Background_Colour_GradientEnd", &Preset::RPMGauge_NormalRange_Background_Colour_GradientEnd, true},
-    {"RPMGauge_NormalRange_Foreground_Colour", &Preset::RPMGauge_NormalRange_Foreground_Colour, false},
-    {"RPMGauge_NormalRange_Foreground_Colour_GradientEnd", &Preset::RPMGauge_NormalRange_Foreground_Colour_GradientEnd, true},
-    {"RPMGauge_Redline_Background_Colour", &Preset::RPMGauge_Redline_Background_Colour, false},
-    {"RPMGauge_Redline_Background_Colour_GradientEnd", &Preset::RPMGauge_Redline_Background_Colour_GradientEnd, true},
-    {"RPMGauge_Redline_Foreground_Colour", &Preset::RPMGauge_Redline_Foreground_Colour, false},
-    {"RPMGauge_Redline_Foreground_Colour_GradientEnd", &Preset::RPMGauge_Redline_Foreground_Colour_GradientEnd, true},
-    {"RPMGauge_Needle_Foreground_Color", &Preset::RPMGauge_Needle_Foreground_Colour, false},
+    {"RPMGauge_NormalRange_Background_Colour", &Preset::RPMGauge_NormalRange_Background_Colour, false,
+     "The tachometer's background arc below the red line." COLOUR_RANGE},
+    {"RPMGauge_NormalRange_Background_Colour_GradientEnd", &Preset::RPMGauge_NormalRange_Background_Colour_GradientEnd,
+     true, "Where the background arc below the red line ends its gradient." COLOUR_RANGE},
+    {"RPMGauge_NormalRange_Foreground_Colour", &Preset::RPMGauge_NormalRange_Foreground_Colour, false,
+     "The arc that fills with the engine's revs below the red line." COLOUR_RANGE},
+    {"RPMGauge_NormalRange_Foreground_Colour_GradientEnd", &Preset::RPMGauge_NormalRange_Foreground_Colour_GradientEnd,
+     true, "Where the revs' arc below the red line ends its gradient." COLOUR_RANGE},
+    {"RPMGauge_Redline_Background_Colour", &Preset::RPMGauge_Redline_Background_Colour, false,
+     "The tachometer's background arc of the red range." COLOUR_RANGE},
+    {"RPMGauge_Redline_Background_Colour_GradientEnd", &Preset::RPMGauge_Redline_Background_Colour_GradientEnd, true,
+     "Where the red range's background arc ends its gradient." COLOUR_RANGE},
+    {"RPMGauge_Redline_Foreground_Colour", &Preset::RPMGauge_Redline_Foreground_Colour, false,
+     "The arc that fills with the engine's revs in the red range." COLOUR_RANGE},
+    {"RPMGauge_Redline_Foreground_Colour_GradientEnd", &Preset::RPMGauge_Redline_Foreground_Colour_GradientEnd, true,
+     "Where the revs' arc in the red range ends its gradient." COLOUR_RANGE},
+    {"RPMGauge_Needle_Foreground_Color", &Preset::RPMGauge_Needle_Foreground_Colour, false,
+     "The tachometer's needle." COLOUR_RANGE},
 };
 const ColourEditor speedDisplayEditors[] = {
-    {"SpeedDisplay_UnitTypeText_Color", &Preset::SpeedDisplay_UnitTypeText_Colour, false},
-    {"SpeedDisplay_FillerText_Color", &Preset::SpeedDisplay_FillerText_Colour, false},
-    {"SpeedDisplay_ValueText_Color", &Preset::SpeedDisplay_ValueText_Colour, false},
+    {"SpeedDisplay_UnitTypeText_Color", &Preset::SpeedDisplay_UnitTypeText_Colour, false,
+     "The speed's unit, KMH or MPH as the game is set." COLOUR_RANGE},
+    {"SpeedDisplay_FillerText_Color", &Preset::SpeedDisplay_FillerText_Colour, false,
+     "The zeros that pad the speed to three digits." COLOUR_RANGE},
+    {"SpeedDisplay_ValueText_Color", &Preset::SpeedDisplay_ValueText_Colour, false,
+     "The speed's own digits." COLOUR_RANGE},
 };
 const ColourEditor nitrousBarEditors[] = {
-    {"NOSBar_Value_Background_Color", &Preset::NOSBar_Value_Background_Colour, false},
-    {"NOSBar_Value_Foreground_Color", &Preset::NOSBar_Value_Foreground_Colour, false},
+    {"NOSBar_Value_Background_Color", &Preset::NOSBar_Value_Background_Colour, false,
+     "The nitrous bar's dashes beyond the nitrous left." COLOUR_RANGE},
+    {"NOSBar_Value_Foreground_Color", &Preset::NOSBar_Value_Foreground_Colour, false,
+     "The nitrous bar's dashes up to the nitrous left." COLOUR_RANGE},
 };
+#undef COLOUR_RANGE
 
 template <std::size_t n>
 void drawEditors(const ColourEditor (&editors)[n], Preset& colours) {
   for (const ColourEditor& editor : editors) {
     if (editor.onlyWithGradients && !colours.DrawGradients) continue;
     colourEditor(editor.label, &(colours.*editor.colour).x);
+    itemTooltip(editor.tooltip);
   }
 }
 
@@ -93,26 +125,33 @@ bool CustomHUD::displayMenuItem(const ImVec2& buttonSize) {
 
 bool CustomHUD::displayMenu() {
   ImGui::Checkbox("Enabled", &isHUDEnabled);
-  // The keys work whether the HUD is on or off, so their lines are always there.
+  itemTooltip(enabledTooltip);
+  // With the HUD off the page is only its switch; the keys, once bound, work
+  // whether the HUD is on or off.
+  if (!isHUDEnabled) return true;
   MenuKey::drawActionLine(DrivingAction::hudOnOff);
   MenuKey::drawActionLine(DrivingAction::nextHUDColours);
-  if (!isHUDEnabled) return true;
 
   presetsPanel.draw();
   // The panel's active preset goes to the clipboard; a paste is stored and
   // chosen in the panel's list, for the player to load.
-  sharing.draw(Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset,
-               [this](const std::string& name, auto& stored) {
-                 presetsPanel.choose(&stored, name.c_str());
-                 return std::string("chosen above, Load applies it");
-               });
+  sharing.draw(
+      Settings::settingsType.Colours.HUDColourPresets, activePresetName, activePreset,
+      [this](const std::string& name, auto& stored) {
+        presetsPanel.choose(&stored, name.c_str());
+        return std::string("chosen above, Load applies it");
+      },
+      activePresetCopyTooltip(activePresetName, presetsPanel.chosenPresetName()));
   ImGui::Checkbox("Draw gradients", &currentColours.DrawGradients);
+  itemTooltip(gradientsTooltip);
   ImGui::SameLine();
   ImGui::Checkbox("Clear background colours", &currentColours.ClearBackgroundColours);
+  itemTooltip(clearBackgroundsTooltip);
   // Hidden while the game's record is not there, so no memory is touched.
   if (std::uint8_t* flag = gameGaugesFlag()) {
     bool drawGameGauges = *flag != 0;
     if (ImGui::Checkbox("Let game draw gauges too", &drawGameGauges)) *flag = drawGameGauges ? 1 : 0;
+    itemTooltip(gameGaugesTooltip);
   }
   drawColourEditors();
   return true;
@@ -165,7 +204,7 @@ bool CustomHUD::deletePreset(void**, const char** name) {
 }
 
 bool CustomHUD::listPresets(void** preset, const char** name) {
-  return listPresetsOf(Settings::settingsType.Colours.HUDColourPresets, preset, name);
+  return listPresetsOf(Settings::settingsType.Colours.HUDColourPresets, preset, name, activePresetName);
 }
 
 }  // namespace Extensions::InGameMenu

@@ -6,6 +6,7 @@
 #include "menu/key_note.h"
 #include "menu/menu_item.h"
 #include "menu/menu_key.h"
+#include "menu/tooltips.h"
 #include "overlay/context_state.h"
 #include "overlay/overlay.h"
 #include "overlay/window_place.h"
@@ -142,11 +143,14 @@ void drawItemList(float buttonWidth) {
   for (_BaseInGameMenuItem* item : menuItems) {
     if (item->enabled() && item->displayMenuItem(ImVec2(buttonWidth, 0))) activeMenuItem = item;
   }
-  MenuKey::drawLine();
+  MenuKey::drawLine(ImGui::GetStyle().WindowPadding.x + buttonWidth);
 }
 
 void drawActivePage() {
-  if (ImGui::Button("< Back")) {
+  const bool back = ImGui::Button("< Back");
+  Extensions::InGameMenu::itemTooltip(
+      "Back to the list of pages. What the page set stays in the game; only its presets are saved.");
+  if (back) {
     activeMenuItem = nullptr;
     return;
   }
@@ -174,6 +178,7 @@ void drawMainWindow() {
       MenuKey::endChoice();
       drawActivePage();
     }
+    Extensions::InGameMenu::drawItemTooltip();
   }
   ImGui::End();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "menu/tooltips.h"
 #include "settings/menu_key.h"
 #include "settings/settings.h"
 
@@ -18,7 +19,8 @@ using Extensions::InGameMenu::bindKey;
 using Extensions::InGameMenu::boundKey;
 using Extensions::InGameMenu::drivingActionName;
 
-const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
+// A light red that stays readable over the translucent window and a bright sky.
+const ImVec4 refusalColour(1.0f, 0.55f, 0.45f, 1.0f);
 
 // What the choice in progress picks a key for: nothing, the menu, or the
 // action of that index.
@@ -123,6 +125,18 @@ void begin(int target) {
   choiceTarget.store(target);
 }
 
+// A refusal in red, wrapped as the line's texts are.
+void drawRefusal(const std::string& text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, refusalColour);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+}
+
+// A refusal, and the keys that can be chosen instead.
+void drawRefusalWithChoices(const std::string& refusal) {
+  drawRefusal(refusal + " It can be " + Settings::menuKeyChoices() + ".");
+}
+
 // What has the key of a takenKey refusal, as the note names it.
 void drawTakenKeyNote() {
   const int key = refusedKey.load();
@@ -130,21 +144,21 @@ void drawTakenKeyNote() {
   if (name == nullptr) return;
   DrivingAction owner;
   if (key == menuKey.load())
-    ImGui::TextColored(refusalColour, "%s is the menu key.", name);
+    drawRefusal(std::string(name) + " is the menu key.");
   else if (actionOfKey(key, &owner))
-    ImGui::TextColored(refusalColour, "%s is the key for %s.", name, drivingActionName(owner));
+    drawRefusal(std::string(name) + " is the key for " + drivingActionName(owner) + ".");
 }
 
 // The choice in progress for `what` ("the menu key", "the key for next car
 // preset"), with the reason the last key was refused.
 void drawChoice(const char* what) {
-  ImGui::TextUnformatted("Press a key (Escape cancels)");
+  ImGui::TextWrapped("Press a key (Escape cancels)");
   switch (refusal()) {
     case Refusal::typingKey:
-      ImGui::TextColored(refusalColour, "Keys for typing or for Windows cannot be %s.", what);
+      drawRefusalWithChoices(std::string("Keys for typing or for Windows cannot be ") + what + ".");
       break;
     case Refusal::mouseButton:
-      ImGui::TextColored(refusalColour, "A mouse button cannot be %s.", what);
+      drawRefusalWithChoices(std::string("A mouse button cannot be ") + what + ".");
       break;
     case Refusal::takenKey:
       drawTakenKeyNote();
@@ -224,21 +238,28 @@ void keepChosen() {
   Settings::saveSettings();
 }
 
-void drawLine() {
+void drawLine(float wrapAt) {
+  ImGui::PushTextWrapPos(wrapAt);
+  ImGui::AlignTextToFramePadding();
   ImGui::Text("Menu key: %s", currentName());
   ImGui::SameLine();
   if (!choosing()) {
     if (ImGui::Button("Change")) beginChoice();
+    Extensions::InGameMenu::itemTooltip(
+        "The next key pressed becomes the key that shows and hides the menu, and is saved in the settings file; "
+        "Escape keeps the old one. It can be " + Settings::menuKeyChoices() + ".");
     drawUnknownStoredKey();
-    return;
+  } else {
+    drawChoice("the menu key");
   }
-  drawChoice("the menu key");
+  ImGui::PopTextWrapPos();
 }
 
 void drawActionLine(DrivingAction action) {
   const char* name = drivingActionName(action);
   const char* keyName = Settings::menuKeyName(boundKey(action));
   ImGui::PushID(name);
+  ImGui::AlignTextToFramePadding();
   ImGui::Text("Key for %s: %s", name, keyName != nullptr ? keyName : "none");
   ImGui::SameLine();
   if (choosing(action)) {
@@ -247,9 +268,15 @@ void drawActionLine(DrivingAction action) {
     drawChoice(what);
   } else {
     if (ImGui::Button("Change")) beginChoice(action);
+    Extensions::InGameMenu::itemTooltip(std::string("The next key pressed becomes the key for ") + name +
+                                        ", which works while driving with the menu shown or hidden, and is saved "
+                                        "in the settings file; Escape keeps what there was. It can be " +
+                                        Settings::menuKeyChoices() + ", but not a key the menu or another action has.");
     if (keyName != nullptr) {
       ImGui::SameLine();
       if (ImGui::Button("Clear")) bindKey(action, 0);
+      Extensions::InGameMenu::itemTooltip(std::string("Takes the key away from ") + name +
+                                          " and saves the settings file.");
     }
   }
   ImGui::PopID();

@@ -63,8 +63,9 @@ Refusal refusal();
 void keepChosen();
 // "Menu key: Insert" and "Change", under it in red a name the settings file
 // gives that is no menu key; or the choice in progress with the reason the
-// last key was refused.
-void drawLine();
+// last key was refused and the keys that can be chosen. The texts wrap at
+// `wrapAt` from the window's left edge.
+void drawLine(float wrapAt);
 // "Key for next car preset: none" and "Change", with "Clear" while a key is
 // bound, or the choice in progress as drawLine shows it.
 void drawActionLine(DrivingAction action);

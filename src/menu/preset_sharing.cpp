@@ -5,6 +5,7 @@
 #include "imgui.h"
 #include "menu/clipboard.h"
 #include "menu/presets_panel.h"
+#include "menu/tooltips.h"
 #include "overlay/overlay.h"
 
 namespace Extensions::InGameMenu::Sharing {
@@ -15,6 +16,15 @@ const ImVec4 refusalColour(1.0f, 0.0f, 0.0f, 1.0f);
 constexpr std::size_t maxTypedNameLength = 63;
 // How long the line says what a copy or a paste did.
 constexpr std::chrono::seconds doneShownFor(4);
+
+constexpr const char* unstorableNameReason =
+    "No copy: the settings file cannot hold this name, so a paste could not read it back.";
+constexpr const char* pasteTooltip =
+    "Stores a preset of this page copied as text, by \"Copy to clipboard\" or from a settings file, and "
+    "saves the settings file. A name already stored asks first.";
+constexpr const char* replaceTooltip = "Stores the pasted preset over the stored one of that name and saves.";
+constexpr const char* keepBothTooltip = "Stores the pasted preset under a new name beside the stored one and saves.";
+constexpr const char* cancelTooltip = "Drops the pasted preset; nothing is stored.";
 
 }  // namespace
 
@@ -38,17 +48,19 @@ void drawNote(Note& note) {
   if (note.isRefusal) ImGui::PopStyleColor();
 }
 
-Action drawButtons(const char* name, bool hasPreset) {
+Action drawButtons(const char* name, bool hasPreset, const std::string& copyTooltip) {
   const bool storable = name == nullptr || Settings::isStorablePresetName(name);
   Action action = Action::none;
   ImGui::BeginDisabled(name == nullptr || !hasPreset || !storable);
   if (ImGui::Button("Copy to clipboard")) action = Action::copy;
   ImGui::EndDisabled();
+  itemTooltip(storable ? copyTooltip.c_str() : unstorableNameReason);
   ImGui::SameLine();
   if (ImGui::Button("Paste from clipboard")) action = Action::paste;
+  itemTooltip(pasteTooltip);
   if (!storable) {
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextWrapped("%s", "No copy: the settings file cannot hold this name, so a paste could not read it back.");
+    ImGui::TextWrapped("%s", unstorableNameReason);
     ImGui::PopStyleColor();
   }
   return action;
@@ -88,11 +100,14 @@ Answer drawQuestion(const std::string& name, NameConflict conflict) {
   ImGui::TextWrapped("%s", question.c_str());
   Answer answer = Answer::none;
   if (ImGui::Button("Replace")) answer = Answer::replace;
+  itemTooltip(replaceTooltip);
   ImGui::SameLine();
   if (conflict == NameConflict::keepBoth) {
     if (ImGui::Button("Keep both")) answer = Answer::keepBoth;
-  } else if (ImGui::Button("Cancel")) {
-    answer = Answer::cancel;
+    itemTooltip(keepBothTooltip);
+  } else {
+    if (ImGui::Button("Cancel")) answer = Answer::cancel;
+    itemTooltip(cancelTooltip);
   }
   return answer;
 }

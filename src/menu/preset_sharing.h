@@ -49,8 +49,9 @@ void drawNote(Note& note);
 enum class Action { none, copy, paste };
 // The two buttons. "Copy to clipboard" is disabled without something to
 // copy, and for a preset whose name the settings file cannot hold, with that
-// reason beside it.
-Action drawButtons(const char* name, bool hasPreset);
+// reason beside it; its tooltip is `copyTooltip`, what it copies or why it
+// is disabled, or that reason.
+Action drawButtons(const char* name, bool hasPreset, const std::string& copyTooltip);
 // Puts the text of the preset `name` on the clipboard and tells how that went.
 void copyText(const std::string& text, const std::string& name, Note& note);
 // The clipboard's text, or false with the note saying why there is none.
@@ -80,9 +81,10 @@ class PresetSharing {
 
   // Draws the buttons and, below them, the pending question or the note.
   // "Copy" copies `preset` under `name`; either null disables it.
+  // `copyTooltip` says what Copy takes, or why it cannot.
   void draw(std::map<std::string, Preset>& presets, const char* name, const Preset* preset,
-            const StoredCallback& stored) {
-    switch (Sharing::drawButtons(name, preset != nullptr)) {
+            const StoredCallback& stored, const std::string& copyTooltip) {
+    switch (Sharing::drawButtons(name, preset != nullptr, copyTooltip)) {
       case Sharing::Action::copy:
         pending.reset();
         Sharing::copyText(Settings::writePresetElement(std::string(name), *preset, "\r\n"), name, note);

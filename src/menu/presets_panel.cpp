@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imgui_internal.h"
+#include "menu/tooltips.h"
 #include "overlay/context_state.h"
 
 namespace Extensions::InGameMenu {
@@ -12,6 +13,23 @@ namespace {
 
 constexpr const char* createPopupId = "##CreatePresetPopup";
 const ImVec4 noPresetsColour(1.0f, 0.0f, 0.0f, 1.0f);
+// The mark of the active preset in the list, in the title's accent colour.
+constexpr const char* activeMark = "(active)";
+const ImVec4 activeMarkColour(1.0f, 0.565f, 0.0f, 1.0f);
+
+constexpr const char* createTooltip =
+    "Stores the page's current values as a preset under the name typed in the box that opens, makes it "
+    "the active preset and saves the settings file. A stored name is replaced.";
+constexpr const char* nameBoxTooltip =
+    "Letters, digits, _ and - only: other characters are dropped as they are typed. Up to 63 characters.";
+constexpr const char* saveTooltip = "Stores the preset under this name and saves the settings file.";
+constexpr const char* loadTooltip =
+    "Applies the chosen preset to the page and makes it the active preset. The settings file is not changed.";
+constexpr const char* deleteTooltip =
+    "Deletes the chosen preset and saves the settings file at once. No preset is active afterwards.";
+constexpr const char* listTooltip =
+    "The stored presets, by name; \"Load\" applies the chosen one. The active preset, the one \"Update\" "
+    "and \"Copy to clipboard\" take, is marked (active).";
 
 // Shared by every panel: only one page is shown at a time. Text typed and
 // abandoned stays here until the next "Save".
@@ -52,10 +70,20 @@ bool isPresetNameCharacter(ImWchar c) {
 
 namespace {
 
-void drawPlainText(ImDrawList* drawList, const ImVec2& at, const ImVec2& clipMax, const char* text) {
+// The text is logged as rendered text is, so a log of the window holds it.
+void drawPlainText(ImDrawList* drawList, const ImVec2& at, const ImVec2& clipMax, const char* text,
+                   ImU32 colour = 0) {
   drawList->PushClipRect(at, clipMax, true);
-  drawList->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), text);
+  drawList->AddText(at, colour != 0 ? colour : ImGui::GetColorU32(ImGuiCol_Text), text);
   drawList->PopClipRect();
+  ImGui::LogRenderedText(&at, text, text + std::strlen(text));
+}
+
+// The active mark after a name drawn at `at`, inside the same clip.
+void drawActiveMark(ImDrawList* drawList, const ImVec2& at, const ImVec2& clipMax, const char* name) {
+  const float gap = ImGui::CalcTextSize(" ").x;
+  const ImVec2 markAt(at.x + ImGui::CalcTextSize(name, nullptr, false).x + gap, at.y);
+  drawPlainText(drawList, markAt, clipMax, activeMark, ImGui::GetColorU32(activeMarkColour));
 }
 
 void tellTestHooks(const char* text) {
@@ -67,7 +95,7 @@ void tellTestHooks(const char* text) {
 
 }  // namespace
 
-bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags flags) {
+bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags flags, bool active) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 frameMin = window->DC.CursorPos;
   const float width = ImGui::CalcItemWidth();
@@ -75,22 +103,37 @@ bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags fl
   const bool open = ImGui::BeginCombo(id, nullptr, flags);
   // The preview fills the frame left of the arrow button, inside the padding.
   const ImVec2 padding = ImGui::GetStyle().FramePadding;
-  drawPlainText(window->DrawList, ImVec2(frameMin.x + padding.x, frameMin.y + padding.y),
-                ImVec2(frameMin.x + width - height, frameMin.y + height), preview);
+  const ImVec2 textAt(frameMin.x + padding.x, frameMin.y + padding.y);
+  const ImVec2 clipMax(frameMin.x + width - height, frameMin.y + height);
+  drawPlainText(window->DrawList, textAt, clipMax, preview);
+  if (active) drawActiveMark(window->DrawList, textAt, clipMax, preview);
   return open;
 }
 
-bool plainTextSelectable(int index, const char* text, bool selected) {
+bool plainTextSelectable(int index, const char* text, bool selected, bool active) {
   ImGui::PushID(index);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 at = window->DC.CursorPos;
-  const ImVec2 textSize = ImGui::CalcTextSize(text, nullptr, false);
-  const bool clicked =
-      ImGui::Selectable("##Entry", selected, ImGuiSelectableFlags_SpanAvailWidth, ImVec2(textSize.x, 0));
+  ImVec2 size = ImGui::CalcTextSize(text, nullptr, false);
+  if (active) size.x += ImGui::CalcTextSize(" ").x + ImGui::CalcTextSize(activeMark).x;
+  const bool clicked = ImGui::Selectable("##Entry", selected, ImGuiSelectableFlags_SpanAvailWidth, ImVec2(size.x, 0));
   tellTestHooks(text);
-  drawPlainText(window->DrawList, at, ImVec2(window->ClipRect.Max.x, at.y + textSize.y), text);
+  const ImVec2 clipMax(window->ClipRect.Max.x, at.y + size.y);
+  drawPlainText(window->DrawList, at, clipMax, text);
+  if (active) drawActiveMark(window->DrawList, at, clipMax, text);
   ImGui::PopID();
   return clicked;
+}
+
+void itemTooltipOfPresetsList() { itemTooltip(listTooltip); }
+
+std::string activePresetCopyTooltip(const char* activeName, const char* chosenName) {
+  const std::string takes = ": Copy takes the active preset.";
+  if (activeName != nullptr)
+    return std::string("Puts the active preset \"") + activeName +
+           "\" on the clipboard as its text in the settings file, to share it or keep it.";
+  if (chosenName != nullptr) return std::string("Load \"") + chosenName + "\" first" + takes;
+  return "Create or load a preset first" + takes;
 }
 
 bool plainTextButton(const char* id, const char* text) {
@@ -129,6 +172,7 @@ void PresetsPanel::draw() {
   ImGui::PushID(this);
   if (ImGui::BeginChild("##Presets", ImVec2(0, panelHeight()), false, 0)) {
     if (ImGui::Button("Create preset")) ImGui::OpenPopup(createPopupId);
+    itemTooltip(createTooltip);
     drawCreatePopup();
     drawUpdateButton();
     ImGui::Separator();
@@ -149,13 +193,17 @@ void PresetsPanel::choose(void* preset, const char* name) {
 // popup stays open for a name.
 void PresetsPanel::drawCreatePopup() {
   if (!ImGui::BeginPopup(createPopupId, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Preset name: ");
   ImGui::SameLine();
   char (&presetNameBuffer)[64] = typedName->text;
   ImGui::InputText("##PresetName", presetNameBuffer, sizeof presetNameBuffer, ImGuiInputTextFlags_CallbackCharFilter,
                    filterPresetNameCharacter);
+  itemTooltip(nameBoxTooltip);
   ImGui::SameLine();
-  if (ImGui::Button("Save") && presetNameBuffer[0] != '\0') {
+  const bool savePressed = ImGui::Button("Save");
+  itemTooltip(saveTooltip);
+  if (savePressed && presetNameBuffer[0] != '\0') {
     const bool created = createPreset(presetNameBuffer);
     if (!created) {
       *activePresetSlot = nullptr;
@@ -174,10 +222,14 @@ void PresetsPanel::drawUpdateButton() {
   verticalSeparator();
   char updateLabel[128];
   std::snprintf(updateLabel, sizeof updateLabel, "Update '%s'", *activePresetNameSlot);
-  if (plainTextButton("##UpdatePreset", updateLabel) && updatePreset()) Settings::saveSettings();
+  const bool updatePressed = plainTextButton("##UpdatePreset", updateLabel);
+  itemTooltip(std::string("Overwrites the active preset \"") + *activePresetNameSlot +
+              "\" with the page's current values and saves the settings file.");
+  if (updatePressed && updatePreset()) Settings::saveSettings();
 }
 
 void PresetsPanel::drawChooserAndActions() {
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Presets: ");
   ImGui::SameLine();
   if (!listPresets(&selectedPreset, &selectedPresetName)) {
@@ -186,14 +238,19 @@ void PresetsPanel::drawChooserAndActions() {
   }
   if (selectedPreset == nullptr || selectedPresetName == nullptr) return;
 
+  ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted("Actions: ");
   ImGui::SameLine();
-  if (ImGui::Button("Load")) load(selectedPreset, selectedPresetName);
+  const bool loadPressed = ImGui::Button("Load");
+  itemTooltip(loadTooltip);
+  if (loadPressed) load(selectedPreset, selectedPresetName);
   verticalSeparator();
   // After a deletion the chooser takes the first remaining preset, and no
   // preset is active, so "Update" offers to overwrite none with values that
   // are not its own until the player loads one.
-  if (ImGui::Button("Delete")) {
+  const bool deletePressed = ImGui::Button("Delete");
+  itemTooltip(deleteTooltip);
+  if (deletePressed) {
     deletePreset(&selectedPreset, &selectedPresetName);
     selectedPreset = nullptr;
     selectedPresetName = nullptr;

@@ -34,6 +34,9 @@ class PresetsPanel {
   // Draws the block at the cursor of the current window and handles its
   // buttons; once per frame from the owner's page.
   void draw();
+  // The preset chosen in the list, which "Load" would make active; null
+  // before the list has chosen one.
+  const char* chosenPresetName() const { return selectedPresetName; }
   // Makes `preset`, stored under `name` in the owner's map, the chooser's
   // selection, as a click in its list would.
   void choose(void* preset, const char* name);
@@ -68,30 +71,44 @@ bool isPresetNameCharacter(ImWchar c);
 // "##" in a label and take "###" as an identifier; these widgets show a name
 // as plain text and take their identifiers from elsewhere.
 //
-// The combo box `id`, showing `preview` as its text; true while it is open.
-bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags flags);
-// A selectable entry showing `text`, identified by `index` among its siblings.
-bool plainTextSelectable(int index, const char* text, bool selected);
+// The combo box `id`, showing `preview` as its text, marked as the active
+// preset when `active`; true while it is open.
+bool beginPlainTextCombo(const char* id, const char* preview, ImGuiComboFlags flags, bool active = false);
+// A selectable entry showing `text`, identified by `index` among its
+// siblings, marked as the active preset when `active`.
+bool plainTextSelectable(int index, const char* text, bool selected, bool active = false);
 // A button `id` of the default size for `text`, showing `text`.
 bool plainTextButton(const char* id, const char* text);
+// The presets list's tooltip, over the closed combo box just drawn.
+void itemTooltipOfPresetsList();
+
+// The tooltip of "Copy to clipboard" on a page whose Copy takes the active
+// preset `activeName`, with `chosenName` chosen in the list; either may be null.
+std::string activePresetCopyTooltip(const char* activeName, const char* chosenName);
 
 // The standard chooser over an owner's map (ordered by name): false when the
 // map is empty; otherwise selects the first entry when nothing is selected,
-// draws the combo box "##Presets" and lets a click change the selection.
+// draws the combo box "##Presets" and lets a click change the selection. The
+// owner's active preset, the key text `activeName`, is marked in the list.
 template <typename Preset>
-bool listPresetsOf(std::map<std::string, Preset>& presets, void** preset, const char** name) {
+bool listPresetsOf(std::map<std::string, Preset>& presets, void** preset, const char** name,
+                   const char* activeName) {
   if (presets.empty()) return false;
   if (*preset == nullptr || *name == nullptr) {
     auto& first = *presets.begin();
     *preset = &first.second;
     *name = first.first.c_str();
   }
-  if (!beginPlainTextCombo("##Presets", *name, ImGuiComboFlags_HeightSmall)) return true;
+  // Entries are told apart by the key text they point at, not by any equal name.
+  const bool open = beginPlainTextCombo("##Presets", *name, ImGuiComboFlags_HeightSmall, *name == activeName);
+  if (!open) {
+    itemTooltipOfPresetsList();
+    return true;
+  }
   int index = 0;
   for (auto& entry : presets) {
-    // The selection is the entry whose key text it points at, not any equal name.
     const bool wasSelected = entry.first.c_str() == *name;
-    if (plainTextSelectable(index++, entry.first.c_str(), wasSelected)) {
+    if (plainTextSelectable(index++, entry.first.c_str(), wasSelected, entry.first.c_str() == activeName)) {
       *preset = &entry.second;
       *name = entry.first.c_str();
     }

@@ -24,6 +24,8 @@ class ContextState {
     return *state_;
   }
   State* operator->() { return &get(); }
+  // The current context's state, or null before its first use; makes none.
+  const State* existing() const { return state_; }
 
  private:
   static void destroy(ImGuiContext*, ImGuiContextHook* hook) {

@@ -47,6 +47,8 @@ struct OverlayData {
   // reset from a message pumped by a box inside a callback): that frame is
   // not drawn, and the next one makes them anew.
   bool frameLostDeviceObjects = false;
+  // The scale the style's sizes were last set for; 0 before the first.
+  float styleScale = 0.0f;
 };
 OverlayData* od = nullptr;
 
@@ -103,9 +105,13 @@ bool setUpBackEnds(IDirect3DDevice9* device) {
   return true;
 }
 
-void scaleMenuFonts(float clientWidth) {
-  const float scale = menuTextScale(clientWidth);
+// The menu's fonts, and its style's sizes with them.
+void scaleMenu(float clientWidth, float clientHeight) {
+  const float scale = menuTextScale(clientWidth, clientHeight);
   for (int font : {defaultFont, titleMediumFont, titleBoldFont}) setFontTextScale(font, scale);
+  if (scale == od->styleScale) return;
+  applyOverlayStyle(scale);
+  od->styleScale = scale;
 }
 
 // The display the widgets are laid out on: the back buffer they are drawn
@@ -128,7 +134,7 @@ ImVec2 displaySize(IDirect3DDevice9* device) {
 
 // The atlas is baked for the scales the fonts are first drawn at.
 void bakeFonts(ImGuiIO& io, ImVec2 display) {
-  scaleMenuFonts(display.x);
+  scaleMenu(display.x, display.y);
   if (pages.scaleFonts != nullptr) pages.scaleFonts(display.x, display.y);
   addBakedFonts(*io.Fonts);
   io.Fonts->Build();
@@ -146,7 +152,7 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   ImGui::SetColorEditOptions(ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_Uint8 |
                              ImGuiColorEditFlags_PickerHueWheel | ImGuiColorEditFlags_AlphaBar |
                              ImGuiColorEditFlags_AlphaPreview | ImGuiColorEditFlags_NoOptions);
-  applyOverlayStyle();
+  applyOverlayStyle(od->styleScale);
   shutdownRequested.store(false);
   isImGuiInitialized.store(true, std::memory_order_release);
   return true;
@@ -178,8 +184,10 @@ void shutdownOverlay() {
   shutdownRequested.store(true);
 }
 
-float menuTextScale(float clientWidth) {
-  const float scale = clientWidth / menuDesignWidth;
+float menuTextScale(float clientWidth, float clientHeight) {
+  const float byWidth = clientWidth / menuDesignWidth;
+  const float byHeight = clientHeight / menuDesignHeight;
+  const float scale = byWidth < byHeight ? byWidth : byHeight;
   return scale < smallestTextScale ? smallestTextScale : scale;
 }
 
@@ -208,7 +216,7 @@ void beginFrame() {
   publishOverlayCapture();
   // The text is scaled to the display, the back buffer, so that stretched
   // over a client area of another size it shows as large as for that client.
-  scaleMenuFonts(ImGui::GetIO().DisplaySize.x);
+  scaleMenu(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
   if (pages.onFrame != nullptr) pages.onFrame();
 }
 

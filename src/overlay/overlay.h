@@ -65,15 +65,24 @@ void shutdownOverlay();
 // The overlay is set up and no shutdown is pending: it takes window input.
 bool overlayTakesInput();
 
-// Sets the overlay's style on the current context.
-void applyOverlayStyle();
+// Sets the overlay's style on the current context, its sizes (paddings,
+// spacings, roundings, scrollbar and grab sizes) scaled with the menu's text
+// as ImGuiStyle::ScaleAllSizes scales them: at scale 1 exactly the style the
+// menu is laid out with.
+void applyOverlayStyle(float scale);
+// Around the Begin of a window laid out at a scale of its own (the HUD): its
+// padding, least size and item spacing as the style has them at scale 1.
+void pushUnscaledLayout();
+void popUnscaledLayout();
 
-// The menu's text is laid out for a display this wide and scaled with it, to
-// no less than the smallest scale.
+// The menu is laid out for a 1920 x 1080 display and scaled by whichever
+// side is the shorter for the display's shape, to no less than the smallest
+// scale: width / 1920 on every 16:9 display.
 constexpr float menuDesignWidth = 1920.0f;
+constexpr float menuDesignHeight = 1080.0f;
 constexpr float smallestTextScale = 0.6f;
-// The menu fonts' text scale for a client width.
-float menuTextScale(float clientWidth);
+// The menu's scale, its fonts' and its style's, for a client size.
+float menuTextScale(float clientWidth, float clientHeight);
 
 // Marks an overlay callback on the render thread for its duration. A callback
 // entered while another runs on the same thread (a message pumped by a modal

@@ -51,15 +51,30 @@ const StyleColour styleColours[] = {
     {ImGuiCol_ModalWindowDimBg, {0.80f, 0.80f, 0.80f, 0.35f}},
 };
 
+// The sizes that lay out a window's contents, at scale 1.
+const ImVec2 windowPadding(10, 10);
+const ImVec2 windowMinSize(150, 100);
+const ImVec2 itemSpacing(8, 4);
+
 }  // namespace
 
-void applyOverlayStyle() {
+void pushUnscaledLayout() {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, windowPadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, windowMinSize);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, itemSpacing);
+}
+
+void popUnscaledLayout() { ImGui::PopStyleVar(3); }
+
+void applyOverlayStyle(float scale) {
   ImGuiStyle& style = ImGui::GetStyle();
+  // From the library's defaults each time, so that sizes are scaled once.
+  style = ImGuiStyle();
   style.Alpha = 0.9f;
-  style.WindowPadding = ImVec2(10, 10);
+  style.WindowPadding = windowPadding;
   style.WindowRounding = 0;
   style.WindowBorderSize = 0.1f;
-  style.WindowMinSize = ImVec2(150, 100);
+  style.WindowMinSize = windowMinSize;
   style.WindowTitleAlign = ImVec2(0, 0.5f);
   style.ChildRounding = 0;
   style.ChildBorderSize = 0.3f;
@@ -67,7 +82,7 @@ void applyOverlayStyle() {
   style.FramePadding = ImVec2(4, 3);
   style.FrameRounding = 0;
   style.FrameBorderSize = 0;
-  style.ItemSpacing = ImVec2(8, 4);
+  style.ItemSpacing = itemSpacing;
   style.ItemInnerSpacing = ImVec2(4, 4);
   style.IndentSpacing = 25;
   style.ScrollbarSize = 16;
@@ -78,4 +93,5 @@ void applyOverlayStyle() {
   style.AntiAliasedLines = true;
   style.AntiAliasedFill = true;
   for (const StyleColour& c : styleColours) style.Colors[c.colour] = c.value;
+  style.ScaleAllSizes(scale);
 }

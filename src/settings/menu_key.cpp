@@ -1,6 +1,8 @@
 #include "settings/menu_key.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <vector>
 
 namespace Settings {
 namespace {
@@ -29,7 +31,46 @@ bool sameNameIgnoringCase(const std::string& text, const char* name) {
   return i == text.size() && name[i] == '\0';
 }
 
+// The number of a function key's name ("F7" gives 7), or 0 for another key.
+int functionKeyNumber(const char* name) {
+  if (name[0] != 'F' || !std::isdigit(static_cast<unsigned char>(name[1]))) return 0;
+  return std::atoi(name + 1);
+}
+
 }  // namespace
+
+std::string menuKeyChoices() {
+  std::vector<std::string> parts;
+  // Function keys in runs of consecutive numbers ("F1 to F9").
+  int runStart = 0, runEnd = 0;
+  const auto endRun = [&] {
+    if (runStart == 0) return;
+    parts.push_back(runStart == runEnd ? "F" + std::to_string(runStart)
+                                       : "F" + std::to_string(runStart) + " to F" + std::to_string(runEnd));
+    runStart = runEnd = 0;
+  };
+  for (const NamedKey& key : namedKeys) {
+    const int number = functionKeyNumber(key.name);
+    if (number == 0) {
+      endRun();
+      parts.push_back(key.name);
+      continue;
+    }
+    if (runStart != 0 && number == runEnd + 1) {
+      runEnd = number;
+      continue;
+    }
+    endRun();
+    runStart = runEnd = number;
+  }
+  endRun();
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " or " : ", ";
+    text += parts[i];
+  }
+  return text;
+}
 
 const char* menuKeyName(int virtualKey) {
   for (const NamedKey& key : namedKeys)

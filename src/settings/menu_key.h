@@ -16,6 +16,10 @@ constexpr int defaultMenuKey = 0x2D;
 // null when the key cannot be the menu key.
 const char* menuKeyName(int virtualKey);
 
+// The keys that can be the menu key, by name, as a note to the player lists
+// them: "Insert, Pause, ScrollLock, F1 to F9 or F11 to F24".
+std::string menuKeyChoices();
+
 // The key of a name as menuKeyName gives it, in any letter case; 0 when no
 // key that can be the menu key has that name.
 int menuKeyFromName(const std::string& name);

@@ -17,6 +17,8 @@ constexpr const char* mainWindow = "##VellmarEd_Main";
 constexpr const char* refusedKeyNote = "Keys for typing or for Windows cannot be the menu key.";
 constexpr const char* mouseButtonNote = "A mouse button cannot be the menu key.";
 constexpr const char* choosingText = "Press a key (Escape cancels)";
+// What each refusal goes on with: the keys that can be chosen.
+constexpr const char* choices = "It can be Insert, Pause, ScrollLock, F1 to F9 or F11 to F24.";
 
 // The file as the add-on writes it: CR LF line breaks.
 std::string onDisk(const std::string& document) {
@@ -131,10 +133,19 @@ TEST_F(MenuKeyTest, KeysForTypingAndMouseButtonsAreRefusedAndEscapeCancels) {
       {"Enter", VK_RETURN},  {"Tab", VK_TAB},      {"Delete", VK_DELETE},
       {"an arrow", VK_LEFT}, {"Shift", VK_SHIFT},  {"F10", VK_F10},
   };
+  // The notes wrap inside the window as the list has it.
+  const auto mainWindowWidth = [&] {
+    const std::optional<ProbeItem> window = findItem("#WINDOW", mainWindow);
+    return window ? window->maxX - window->minX : 0.0f;
+  };
+  const float listWidth = mainWindowWidth();
+  ASSERT_GT(listWidth, 0.0f);
   for (const Case& c : cases) {
     simgame::clearGameMessages();
     chooseKey(c.key);
     EXPECT_TRUE(waitForText(refusedKeyNote)) << c.what << " was not refused";
+    EXPECT_TRUE(shows(std::string(refusedKeyNote) + " " + choices)) << c.what << ":\n" << frameText();
+    EXPECT_EQ(mainWindowWidth(), listWidth) << c.what << ": the note made the window wider";
     EXPECT_TRUE(shows("Menu key: Insert")) << c.what;
     EXPECT_TRUE(shows(choosingText)) << c.what << ": the choice goes on after a refusal";
     EXPECT_EQ(gameKeyMessages(c.key).presses, 0) << c.what << " reached the game";
@@ -151,7 +162,8 @@ TEST_F(MenuKeyTest, KeysForTypingAndMouseButtonsAreRefusedAndEscapeCancels) {
   const LPARAM at = MAKELPARAM(static_cast<int>(title->minX + 20), static_cast<int>(title->minY + 20));
   PostMessageA(simgame::window(), WM_RBUTTONDOWN, MK_RBUTTON, at);
   PostMessageA(simgame::window(), WM_RBUTTONUP, 0, at);
-  EXPECT_TRUE(waitForText(mouseButtonNote));
+  EXPECT_TRUE(waitForText(std::string(mouseButtonNote) + " " + choices)) << frameText();
+  EXPECT_EQ(mainWindowWidth(), listWidth) << "the mouse button's note made the window wider";
   pressKey(VK_ESCAPE);
   ASSERT_TRUE(waitForItem("Change"));
   EXPECT_TRUE(shows("Menu key: Insert"));

@@ -96,19 +96,21 @@ TEST_P(GameThreadsTest, InsertHidesAndShowsTheMenuWhileRenderingGoesOn) {
   EXPECT_TRUE(simgame::waitUntil([&] { return windowDrawn(mainWindow); }));
 }
 
-TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
+// By the smaller of width / 1920 and height / 1080, to no less than 0.6.
+TEST_F(GameTest, MenuFontsFollowTheClientSize) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();
   struct Case {
-    int width;
+    int width, height;
     float scale;
   };
-  const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {3840, 2.0f}};
+  const Case cases[] = {{1920, 1080, 1.0f},       {1280, 720, 0.6666667f}, {1000, 600, 0.6f},
+                        {3840, 2160, 2.0f},       {3440, 1440, 1.3333334f}, {1920, 700, 0.6481481f}};
   HWND window = simgame::window();
   const ProbeState atStart = state();
   for (const Case& c : cases) {
     simgame::runOnGameThread([&] {
-      RECT frame = {0, 0, c.width, 600};
+      RECT frame = {0, 0, c.width, c.height};
       AdjustWindowRect(&frame, GetWindowLongA(window, GWL_STYLE), FALSE);
       SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -116,6 +118,7 @@ TEST_F(GameTest, MenuFontsFollowTheClientWidth) {
     RECT client = {};
     GetClientRect(window, &client);
     ASSERT_EQ(client.right, c.width) << "the window could not be made that wide";
+    ASSERT_EQ(client.bottom, c.height) << "the window could not be made that high";
     ProbeState s = {};
     EXPECT_TRUE(simgame::waitUntil([&] { return (s = state()).fontScales[0] == c.scale; })) << c.width;
     for (int font = 0; font < 3; ++font) EXPECT_FLOAT_EQ(s.fontScales[font], c.scale) << c.width << ", font " << font;

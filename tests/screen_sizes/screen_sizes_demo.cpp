@@ -23,6 +23,10 @@ class SizesDemo : public ScreenSizeTest {
   void shoot(int index) {
     const Size size = playerSizes[index];
     ASSERT_NO_FATAL_FAILURE(startAt(size));
+    // The HUD as a player first switches it on: its default colours.
+    ProbeHud hud = hudtest::defaultHud();
+    hud.isHUDEnabled = true;
+    setHud(hud);
     for (int p = 0; p < 4; ++p) {
       const Page& page = pages[p];
       ASSERT_NO_FATAL_FAILURE(openPage(page));

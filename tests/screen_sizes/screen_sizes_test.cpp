@@ -147,6 +147,58 @@ TEST_P(EverySize, EveryPageAndTheHudFitTheDisplay) {
 INSTANTIATE_TEST_SUITE_P(PlayerSizes, EverySize, ::testing::ValuesIn(playerSizes),
                          [](const ::testing::TestParamInfo<Size>& info) { return sizeName(info.param); });
 
+// [SECTION] The menu's sizes follow its text
+
+// The menu's text and its style's sizes grow together, by the smaller of
+// width / 1920 and height / 1080: at 1920 x 1080 the style the menu is laid
+// out with (window padding 10, item spacing 8 by 4, frame padding 4 by 3 around
+// 21 px text), at 3840 x 2160 every gap twice as wide, and each size rounded
+// down to whole pixels. At every such size the camera page with its advanced
+// rows fits the display without scrolling.
+struct StyleRow {
+  Size size;
+  float scale;
+  float windowPadding, itemSpacingX, itemSpacingY, buttonHeight;
+};
+void PrintTo(const StyleRow& row, std::ostream* out) { *out << sizeName(row.size); }
+class MenuSizes : public ScreenSizeTest, public ::testing::WithParamInterface<StyleRow> {};
+
+TEST_P(MenuSizes, TheStylesSizesScaleWithTheTextAndTheCameraPageFits) {
+  const StyleRow row = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startAt(row.size));
+  ASSERT_TRUE(waitForItem("Time of day and lighting editor", 20000));
+  EXPECT_FLOAT_EQ(state().fontScales[0], row.scale);
+
+  const Rect menu = *windowRect(mainWindow);
+  const Rect car = rectOf(*findItem("Car Configurator")), camera = rectOf(*findItem("Camera Editor"));
+  EXPECT_FLOAT_EQ(car.minX - menu.minX, row.windowPadding) << "window padding";
+  EXPECT_FLOAT_EQ(camera.minY - car.maxY, row.itemSpacingY) << "item spacing between rows";
+  EXPECT_FLOAT_EQ(car.maxY - car.minY, row.buttonHeight) << "a button's height: the text and its frame padding";
+
+  ASSERT_NO_FATAL_FAILURE(openPage(pages[0]));
+  const Rect copy = rectOf(*findItem("Copy to clipboard")), paste = rectOf(*findItem("Paste from clipboard"));
+  EXPECT_FLOAT_EQ(paste.minX - copy.maxX, row.itemSpacingX) << "item spacing on a row";
+
+  ASSERT_NO_FATAL_FAILURE(openPage(pages[1]));
+  click("Advanced options");
+  std::optional<ProbeItem> last;
+  ASSERT_TRUE(simgame::waitUntil([&] { return (last = findItem("SELECTABLE[1]")).has_value(); }));
+  const Rect page = *windowRect(mainWindow);
+  EXPECT_TRUE(inside(page, display())) << "the main window leaves the display";
+  for (const ProbeItem& item : items()) {
+    if (std::string(item.window) != mainWindow || std::string(item.label) == "#WINDOW") continue;
+    EXPECT_TRUE(inside(rectOf(item), page)) << item.label << " lies outside the window: the page scrolls";
+  }
+}
+
+const StyleRow styleRows[] = {
+    {{1920, 1080}, 1.0f, 10.0f, 8.0f, 4.0f, 27.0f},
+    {{3840, 2160}, 2.0f, 20.0f, 16.0f, 8.0f, 54.0f},
+    {{3440, 1440}, 1440.0f / 1080.0f, 13.0f, 10.0f, 5.0f, 28.0f + 8.0f},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuSizes, ::testing::ValuesIn(styleRows),
+                         [](const ::testing::TestParamInfo<StyleRow>& info) { return sizeName(info.param.size); });
+
 // [SECTION] A display without room
 
 // The overlay set up anew while the client area has no room (minimised, or a

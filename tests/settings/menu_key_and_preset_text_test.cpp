@@ -8,6 +8,7 @@
 #include <cereal/archives/xml.hpp>
 #include <cereal/cereal.hpp>
 
+#include "settings/menu_key.h"
 #include "settings/settings_document.h"
 #include "settings_test_support.h"
 
@@ -113,6 +114,17 @@ TEST(SettingsMenuKey, ATextThatNamesNoMenuKeyReadsAsInsertAndIsWrittenBackAsItWa
     EXPECT_EQ(Settings::writeSettingsDocument(read), replaced(document, "<MenuKey>" + c.element + "<", "<MenuKey>F8<"))
         << c.what << ": a key set in its place";
   }
+}
+
+// The note shown while a key is chosen lists the keys that can be chosen;
+// each it names is one the file takes, and the keys it leaves out are not.
+TEST(SettingsMenuKey, TheListOfKeysThatCanBeChosenNamesExactlyThoseTheFileTakes) {
+  EXPECT_EQ(Settings::menuKeyChoices(), "Insert, Pause, ScrollLock, F1 to F9 or F11 to F24");
+  for (int number = 1; number <= 24; ++number) {
+    const std::string name = "F" + std::to_string(number);
+    EXPECT_EQ(Settings::menuKeyFromName(name) != 0, number != 10) << name;
+  }
+  for (const char* name : {"Insert", "Pause", "ScrollLock"}) EXPECT_NE(Settings::menuKeyFromName(name), 0) << name;
 }
 
 // A reader that knows only the elements of a file without a menu key: the

@@ -42,6 +42,7 @@ struct ProbeState {
   int atlasSize[2];            // the atlas's width and height in pixels
   void* fontTexture;           // the atlas's texture identifier
   int fontTextureSize[2];      // that texture's width and height; 0 while there is none
+  char tooltip[512];           // the text of the menu's tooltip in the last frame; empty: none
 };
 
 // Besides the widgets, every window drawn in the frame is one item labelled

@@ -13,6 +13,7 @@
 #include "hud/custom_hud.h"
 #include "imgui_internal.h"
 #include "menu/main_menu.h"
+#include "menu/tooltips.h"
 #include "overlay/font_scale.h"
 #include "overlay/overlay.h"
 #include "overlay/overlay_renderer.h"
@@ -210,6 +211,7 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
     state->mousePos[0] = context->IO.MousePos.x;
     state->mousePos[1] = context->IO.MousePos.y;
     state->wantCaptureMouse = context->IO.WantCaptureMouse;
+    copyText(state->tooltip, sizeof state->tooltip, Extensions::InGameMenu::shownTooltip().c_str());
   }
   const OverlayDrawCounts drawCounts = overlayDrawCounts();
   state->overlayFramesDrawn = drawCounts.frames;

@@ -2,7 +2,7 @@
 // of steps in a game of its own (scripts/demo runs every case on its own and
 // makes the contact sheet). 01-first-run.png is the shipped plug-in's, taken
 // by scripts/demo itself; 12-windowed-before-resize.png and
-// 12-windowed-resized.png are the windowed scene's.
+// 13-windowed-resized.png are the windowed scene's.
 #include "car_page.h"
 #include "lap.h"
 #include "tour_steps.h"
@@ -83,7 +83,7 @@ TEST_F(HudTour, MenuHiddenWithTheNightAndTheHudKept) {
   moveLapTo(lateLapTime);
   ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main") && windowDrawn("##HUD"); }))
       << "the menu did not hide, or the HUD went with it";
-  shot("13-menu-hidden-hud-on.png");
+  shot("14-menu-hidden-hud-on.png");
 }
 
 // The menu key line at the end of the list, while a new key is chosen and a
@@ -96,7 +96,7 @@ TEST_F(TourCar, MenuKeyLine) {
   pressKey('A');
   ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("cannot be the menu key") != std::string::npos; }));
   moveMouseTo(900, 500);
-  shot("14-menu-key.png");
+  shot("15-menu-key.png");
 }
 
 // The camera's values copied, the camera swung round, then the copy pasted:
@@ -111,7 +111,37 @@ TEST_F(CameraTour, PasteOnTheCameraPage) {
   ASSERT_TRUE(simgame::waitUntil(
       [&] { return readSettingsFile().find("<InfoPreset>") != std::string::npos; }));
   moveMouseTo(1000, 600);
-  shot("15-camera-paste.png");
+  shot("16-camera-paste.png");
+}
+
+// The car page with "Grip" loaded: the list marks it as the active preset;
+// then the pointer rests on OOMass, whose tooltip explains it.
+TEST_F(TourCar, TheActivePresetMarkedAndATooltip) {
+  startGame(carpage::settingsWithPresets({
+      {"Drift", 900.0f, 1.0f / 900.0f, {1.5f, -2.25f, 0.5f, 3.75f, -4.0f, 6.125f, -8.5f}},
+      {"Grip", 1600.0f, 1.0f / 1600.0f, {-3.0f, 4.5f, 2.0f, -1.25f, 5.0f, 0.75f, 7.5f}},
+  }));
+  ASSERT_NO_FATAL_FAILURE(waitForAddOn());
+  simgame::car::startRace();
+  click(carpage::pageButton);
+  ASSERT_TRUE(waitForItem("Mass"));
+  choosePreset("Grip");
+  click("Load");
+  ASSERT_TRUE(waitForItem("Update 'Grip'"));
+  const std::optional<ProbeItem> list = chooser();
+  ASSERT_TRUE(list);
+  clickAt(*list);
+  ASSERT_TRUE(waitForItem("Drift")) << "the list did not open";
+  ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Grip (active)") != std::string::npos; }));
+  moveMouseTo(900, 500);
+  shot("17-presets-list-active.png");
+
+  click("Grip");  // the list closes
+  const std::optional<ProbeItem> ooMass = findItem("OOMass");
+  ASSERT_TRUE(ooMass);
+  moveMouseTo((ooMass->minX + ooMass->maxX) / 2, (ooMass->minY + ooMass->maxY) / 2);
+  ASSERT_TRUE(simgame::waitUntil([&] { return std::string(state().tooltip).find("One over the mass") == 0; }));
+  shot("18-tooltip.png");
 }
 
 // The car page's key line with F6 just bound to "Next car preset", then F6
@@ -129,13 +159,13 @@ TEST_F(TourCar, PresetKeyLineThenItsNote) {
   pressKey(VK_F6);
   ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Key for next car preset: F6") != std::string::npos; }));
   moveMouseTo(900, 500);
-  shot("16-car-preset-key.png");
+  shot("19-car-preset-key.png");
 
   pressKey(VK_INSERT);
   ASSERT_TRUE(simgame::waitUntil([&] { return !windowDrawn("##VellmarEd_Main"); })) << "the menu is still drawn";
   pressKey(VK_F6);
   ASSERT_TRUE(simgame::waitUntil([&] { return frameText().find("Car preset: Drift") != std::string::npos; }));
-  shot("17-car-preset-note.png");
+  shot("20-car-preset-note.png");
 }
 
 // A value's right-click menu on the camera page, over the swung camera.
@@ -146,7 +176,7 @@ TEST_F(CameraTour, ResetMenuOnTheCameraPage) {
   ASSERT_TRUE(height);
   rightClickAt(*height);
   ASSERT_TRUE(waitForItem("Reset this camera"));
-  shot("18-reset-menu.png");
+  shot("21-reset-menu.png");
 }
 
 }  // namespace

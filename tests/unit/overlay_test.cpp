@@ -14,13 +14,19 @@
 
 namespace {
 
-TEST(FontScaleTest, FollowsTheClientWidthWithALowerLimit) {
+// Width / 1920 on every 16:9 display; on wider ones the height bounds it.
+TEST(FontScaleTest, IsTheSmallerOfWidthAndHeightOverTheMenusOwnSizeWithALowerLimit) {
   struct Case {
-    LONG width;
+    LONG width, height;
     float scale;
   };
-  const Case cases[] = {{1920, 1.0f}, {1280, 0.6666667f}, {1000, 0.6f}, {1152, 0.6f}, {1153, 0.6005208f}, {3840, 2.0f}};
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(menuTextScale(float(c.width)), c.scale) << "width " << c.width;
+  const Case cases[] = {
+      {1920, 1080, 1.0f},       {1280, 720, 0.6666667f}, {3840, 2160, 2.0f}, {2560, 1440, 1.3333334f},
+      {3440, 1440, 1.3333334f}, {2560, 1080, 1.0f},      {1000, 600, 0.6f},  {1152, 648, 0.6f},
+      {1153, 900, 0.6005208f},  {1920, 700, 0.6481481f}, {800, 600, 0.6f},   {0, 0, 0.6f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(menuTextScale(float(c.width), float(c.height)), c.scale) << c.width << " x " << c.height;
 }
 
 // Width / 1280 on every 16:9 display; on wider ones the height bounds it.

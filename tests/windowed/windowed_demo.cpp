@@ -42,7 +42,7 @@ TEST_F(GameTest, WindowResizedTo1280x720) {
     return s.fontScales[0] > 0.6f && std::fabs(s.fontBakedSizes[0] - 21.0f * s.fontScales[0]) < 0.01f;
   })) << "the menu's text was not rasterised for the new size";
   moveMouseTo(1100, 600);  // away from the menu, so no widget is hovered
-  ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("12-windowed-resized.png")));
+  ASSERT_TRUE(simgame::screenshot(e2e::demoScreenshotPath("13-windowed-resized.png")));
 }
 
 }  // namespace
