@@ -126,10 +126,11 @@ bool CustomHUD::displayMenuItem(const ImVec2& buttonSize) {
 bool CustomHUD::displayMenu() {
   ImGui::Checkbox("Enabled", &isHUDEnabled);
   itemTooltip(enabledTooltip);
-  // The keys work whether the HUD is on or off, so their lines are always there.
+  // With the HUD off the page is only its switch; the keys, once bound, work
+  // whether the HUD is on or off.
+  if (!isHUDEnabled) return true;
   MenuKey::drawActionLine(DrivingAction::hudOnOff);
   MenuKey::drawActionLine(DrivingAction::nextHUDColours);
-  if (!isHUDEnabled) return true;
 
   presetsPanel.draw();
   // The panel's active preset goes to the clipboard; a paste is stored and

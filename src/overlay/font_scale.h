@@ -8,7 +8,9 @@
 // size. When the scales ask for other sizes, the atlas is
 // baked anew once they have stayed the same for a moment, not on every frame
 // of a window being dragged to a new size. The layout never changes with the
-// bake: a font's line height and widths follow from its text scale alone.
+// bake: a font's line height and widths follow from its text scale alone (the
+// HUD's faces, whose glyphs are placed at whole pixels, up to the rounding of
+// each glyph's advance).
 //
 // Everything here runs on the render thread.
 #pragma once
@@ -24,15 +26,11 @@ float fontTextScale(int font);
 float fontBakedPixelSize(int font);
 
 // Adds the five fonts to `atlas`, each baked for its current text scale (or
-// its 3840 x 2160 scale, when that is smaller).
+// its 3840 x 2160 scale, when that is smaller) with the characters its users
+// draw.
 void addBakedFonts(ImFontAtlas& atlas);
 // At a frame's begin, before the back ends' new frame, with the time since
 // the last frame: bakes the atlas anew once the text scales have asked for
 // other sizes for long enough. True when it did: the caller recreates the
 // font texture.
 bool rebakeFontsWhenSettled(float secondsSinceLastFrame);
-// At a frame's begin, after the back end's new frame: once the font texture
-// holds the atlas, frees the atlas's colour copy of its pixels (four bytes a
-// pixel: 64 MB for a 4K display's atlas). The back end makes it again from
-// the atlas's own one-byte pixels when a device reset needs a new texture.
-void releaseAtlasColourCopy();

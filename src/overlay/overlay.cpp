@@ -9,6 +9,7 @@
 #include "imgui_impl_win32.h"
 #include "imgui_internal.h"
 #include "overlay/font_scale.h"
+#include "overlay/font_texture.h"
 #include "overlay/overlay_input.h"
 #include "overlay/overlay_renderer.h"
 
@@ -33,16 +34,18 @@ std::atomic<bool> isMainWindowVisible{true};
 namespace {
 
 struct OverlayData {
-  explicit OverlayData(HWND window, IDirect3DDevice9* device) : device(device), input(window), renderer(device) {}
+  explicit OverlayData(HWND window, IDirect3DDevice9* device)
+      : device(device), input(window), renderer(device), fontTexture(device) {}
 
   // The device the overlay was set up on; a frame on another device rebuilds
   // the overlay.
   IDirect3DDevice9* device;
   OverlayInput input;
   OverlayRenderer renderer;
-  // The back end's device objects were released while a frame was being
-  // built (a reset from a message pumped by a box inside a callback): that
-  // frame's draw commands name the released font texture, so it is not drawn.
+  FontTexture fontTexture;
+  // The renderer's buffers were released while a frame was being built (a
+  // reset from a message pumped by a box inside a callback): that frame is
+  // not drawn, and the next one makes them anew.
   bool frameLostDeviceObjects = false;
   // The scale the style's sizes were last set for; 0 before the first.
   float styleScale = 0.0f;
@@ -201,12 +204,13 @@ namespace {
 void beginFrame() {
   od->frameLostDeviceObjects = false;
   od->input.deliverQueuedMessages();
-  // A new atlas needs a new font texture, which the back end's new frame makes.
-  if (rebakeFontsWhenSettled(ImGui::GetIO().DeltaTime)) ImGui_ImplDX9_InvalidateDeviceObjects();
+  // A new atlas needs a new font texture. The overlay makes it itself from
+  // the atlas's one-byte pixels (font_texture.h), in place of the renderer
+  // back end's new frame, which would make a four-byte colour copy for it.
+  if (rebakeFontsWhenSettled(ImGui::GetIO().DeltaTime)) od->fontTexture.release();
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
-  ImGui_ImplDX9_NewFrame();
-  releaseAtlasColourCopy();
+  od->fontTexture.make();
   od->input.beginFrame(counter, isMainWindowVisible.load(), displaySize(od->device));
   ImGui::NewFrame();
   publishOverlayCapture();
@@ -254,25 +258,24 @@ void __stdcall onFrameEnd(std::uint32_t) {
   endFrame();
 }
 
-// The device objects go even when the reset comes from inside a callback (a
-// single-thread game resetting from its window procedure while a box pumps
-// messages): Reset fails while they are held.
+// The renderer's buffers go even when the reset comes from inside a callback
+// (a single-thread game resetting from its window procedure while a box pumps
+// messages): Reset fails while they are held. The font texture is in the
+// managed pool, which the device keeps across the reset.
 void __stdcall onBeforeReset(std::uint32_t, std::uint32_t) {
   OverlayCallbackScope scope;
   if (od == nullptr) return;
-  ImGui_ImplDX9_InvalidateDeviceObjects();
   od->renderer.invalidate();
   if (scope.nested()) od->frameLostDeviceObjects = true;
 }
 
 // Inside another callback only the device's state is seen to: the frame in
-// progress is not drawn, and the next one makes the device objects again.
-// They are made only when none exist: a host may call this without a
-// before-reset call, and a font texture made over the one held would leak a
-// default-pool object that makes every later Reset fail. A device other than
-// the overlay's means the overlay's is gone: everything made on it is let go
-// of as this callback ends, and the next frame builds the overlay on the new
-// one.
+// progress is not drawn, and the next one makes the buffers again. The font
+// texture outlives the reset in the managed pool; nothing is made here, so a
+// host that calls this without a before-reset call leaks nothing. A device
+// other than the overlay's means the overlay's is gone: everything made on it
+// is let go of as this callback ends, and the next frame builds the overlay
+// on the new one.
 void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
   OverlayCallbackScope scope;
   if (device && device->TestCooperativeLevel() == D3D_OK) {
@@ -281,8 +284,6 @@ void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
       shutdownOverlay();
       return;
     }
-    if (!scope.nested() && od != nullptr && isImGuiInitialized.load() && ImGui::GetIO().Fonts->TexID == nullptr)
-      ImGui_ImplDX9_CreateDeviceObjects();
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback

@@ -6,7 +6,7 @@
 // has worked through everything the game queued before it, and every lock and
 // unlock is a round trip to that thread, so a frame that does not lock does
 // not wait, and one whose widgets only moved locks the vertex buffer alone.
-// The back end keeps the font texture.
+// The font texture is the overlay's own (font_texture.h).
 //
 // One renderer belongs to one overlay, on the render thread: made once the
 // back ends are set up, render() per frame between the game's BeginScene and

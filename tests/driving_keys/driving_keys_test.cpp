@@ -56,6 +56,17 @@ constexpr const char* choosingText = "Press a key (Escape cancels)";
 class CarKeyTest : public CarPageTest {
  protected:
   bool shows(const std::string& text) { return frameText().find(text) != std::string::npos; }
+  // The HUD page with the HUD switched on: with it off the page is only its
+  // switch, and the key lines come with the rest. The game's engine record is
+  // let go first, so that the HUD begins no window and the frame's text the
+  // probe reads is the menu's.
+  void openHudPage() {
+    simgame::runOnGameThread([] { simgame::dashboard::setEngineLink(simgame::dashboard::EngineLink::slotFreed); });
+    click("Custom HUD");
+    ASSERT_TRUE(waitForItem("Enabled"));
+    if (!findItem("Change")) click("Enabled");
+    ASSERT_TRUE(waitForItem("Change")) << "no key line on the HUD page:\n" << frameText();
+  }
   bool waitForText(const std::string& text) { return simgame::waitUntil([&] { return shows(text); }); }
   // The `index`th "Change" button from the top of the menu.
   std::optional<ProbeItem> changeButton(int index) {
@@ -193,7 +204,7 @@ TEST_F(CarKeyTest, KeyLinesRefuseTakenKeysAndAClearedKeyLeavesTheDefaultFile) {
 
   // The HUD page's two lines, "HUD on/off" first.
   click("< Back");
-  click("Custom HUD");
+  ASSERT_NO_FATAL_FAILURE(openHudPage());
   ASSERT_TRUE(waitForText("Key for HUD on/off: none"));
   ASSERT_TRUE(shows("Key for next HUD colours: none"));
   ASSERT_NO_FATAL_FAILURE(chooseKey(1, VK_F6));
@@ -215,7 +226,7 @@ TEST_F(CarKeyTest, KeyLinesRefuseTakenKeysAndAClearedKeyLeavesTheDefaultFile) {
   pressKey(VK_ESCAPE);
 
   // Both cleared: the file is the default one again, byte for byte.
-  click("Custom HUD");
+  ASSERT_NO_FATAL_FAILURE(openHudPage());
   ASSERT_TRUE(waitForText("Key for next HUD colours: F7"));
   click("Clear");
   ASSERT_TRUE(waitForText("Key for next HUD colours: none"));
@@ -239,7 +250,7 @@ TEST_F(CarKeyTest, TheBindingsSurviveARestart) {
   ASSERT_NO_FATAL_FAILURE(chooseKey(0, VK_F6));
   ASSERT_TRUE(waitForText("Key for next car preset: F6"));
   click("< Back");
-  click("Custom HUD");
+  ASSERT_NO_FATAL_FAILURE(openHudPage());
   ASSERT_TRUE(waitForText("Key for HUD on/off: none"));
   ASSERT_NO_FATAL_FAILURE(chooseKey(0, VK_F7));
   ASSERT_TRUE(waitForText("Key for HUD on/off: F7"));
@@ -265,7 +276,7 @@ TEST_F(CarKeyRestart, DISABLED_TheKeysAreBack) {
   expectLoaded(pressForPreset(VK_F6), drift);
   pressKey(VK_INSERT);
   click("< Back");
-  click("Custom HUD");
+  ASSERT_NO_FATAL_FAILURE(openHudPage());
   EXPECT_TRUE(waitForText("Key for HUD on/off: F7"));
 }
 

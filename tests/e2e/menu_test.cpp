@@ -150,6 +150,49 @@ TEST_P(GameThreadsTest, AResetWithAUsableDeviceKeepsTheOverlay) {
   EXPECT_TRUE(windowDrawn(mainWindow));
 }
 
+// On a 3840 x 2160 display the font texture, made from the atlas's one-byte
+// pixels, outlives a device reset: the widget library allocates no block the
+// size of a colour copy of the atlas (four bytes a pixel) on the way, and
+// afterwards the atlas keeps neither a colour copy nor its one-byte pixels,
+// which the texture holds.
+TEST_F(GameTest, AResetOnA4kDisplayMakesNoColourCopyOfTheAtlas) {
+  simgame::Options options;
+  options.pluginFolder = e2e::pluginFolder("test");
+  options.clientWidth = 3840;
+  options.clientHeight = 2160;
+  startGame(options, e2e::settingsDocument(false));
+  waitForAddOn();
+  const auto largestBlock = reinterpret_cast<ProbeLargestBlockFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("VellmarEd.asi"), probeLargestBlockExport)));
+  ASSERT_TRUE(largestBlock) << "the add-on is not the test build";
+  // The menu's face at twice its 21 px, the HUD's large face at 0.8 x 3 x 100 px.
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    const ProbeState s = state();
+    return std::fabs(s.fontBakedSizes[0] - 42.0f) < 0.01f && std::fabs(s.fontBakedSizes[4] - 240.0f) < 0.01f &&
+           s.fontTextureSize[0] > 0 && windowDrawn(mainWindow);
+  })) << "the fonts are not baked and drawn for 3840 x 2160";
+
+  largestBlock(true);
+  const ProbeState before = state();
+  simgame::requestReset(false);
+  ASSERT_TRUE(simgame::waitUntil([] { return simgame::resetCount() == 1; }));
+  EXPECT_EQ(simgame::resetFailures(), 0) << "the overlay held device objects across the reset";
+  ProbeState after = {};
+  ASSERT_TRUE(simgame::waitUntil([&] {
+    after = state();
+    return after.frame > before.frame + 2 && after.fontTextureSize[0] > 0 && windowDrawn(mainWindow);
+  })) << "no font texture after the reset";
+
+  const std::uint64_t colourCopyBytes = 4ull * std::uint64_t(after.atlasSize[0]) * std::uint64_t(after.atlasSize[1]);
+  EXPECT_LT(largestBlock(false), colourCopyBytes) << "a colour copy of the atlas was made";
+  EXPECT_FALSE(after.atlasColourCopy) << "the atlas keeps a colour copy";
+  EXPECT_FALSE(after.atlasOneByteCopy) << "the atlas keeps its pixels beside the texture";
+  EXPECT_EQ(after.fontTexture, before.fontTexture) << "the font texture was made again";
+  EXPECT_EQ(after.fontTextureSize[0], after.atlasSize[0]);
+  EXPECT_EQ(after.fontTextureSize[1], after.atlasSize[1]);
+  EXPECT_EQ(after.contextsCreated, before.contextsCreated) << "the overlay was rebuilt";
+}
+
 TEST_P(GameThreadsTest, AnUnusableDeviceAfterAResetRebuildsTheOverlay) {
   startGame(e2e::settingsDocument(false));
   waitForAddOn();

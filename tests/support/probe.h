@@ -37,6 +37,11 @@ struct ProbeState {
   float fontBakedSizes[5];     // the pixel size each font is rasterised at in the atlas
   std::uint64_t overlayFramesDrawn;             // frames the overlay has drawn on the device so far
   std::uint64_t overlayFramesFromFilledBuffers;  // of them, drawn from buffers an earlier frame filled
+  bool atlasColourCopy;        // the atlas holds a four-byte colour copy of its pixels
+  bool atlasOneByteCopy;       // the atlas holds its one-byte pixels
+  int atlasSize[2];            // the atlas's width and height in pixels
+  void* fontTexture;           // the atlas's texture identifier
+  int fontTextureSize[2];      // that texture's width and height; 0 while there is none
   char tooltip[512];           // the text of the menu's tooltip in the last frame; empty: none
 };
 
@@ -54,9 +59,14 @@ using ProbeTextFunction = int(__cdecl*)(char* text, int capacity);
 // Fills the state; call it between frames (on the game thread).
 using ProbeStateFunction = void(__cdecl*)(ProbeState* state);
 
+// The largest block the widget library has allocated since the last call with
+// `restart` (or since the add-on was loaded); any thread.
+using ProbeLargestBlockFunction = std::uint64_t(__cdecl*)(bool restart);
+
 constexpr const char* probeItemsExport = "VellmarEdProbe_items";
 constexpr const char* probeStateExport = "VellmarEdProbe_state";
 constexpr const char* probeTextExport = "VellmarEdProbe_text";
+constexpr const char* probeLargestBlockExport = "VellmarEdProbe_largestBlock";
 
 // --- The custom HUD ----------------------------------------------------------
 // One vertex of the "##HUD" window's draw list, position in client

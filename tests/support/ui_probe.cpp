@@ -1,9 +1,13 @@
 // The test build's item recorder: the widget library calls these hooks for
 // every item while its context's TestEngineHookItems is set.
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <d3d9.h>
 
 #include "imgui.h"
 #include "hud/custom_hud.h"
@@ -212,11 +216,52 @@ extern "C" __declspec(dllexport) void __cdecl VellmarEdProbe_state(ProbeState* s
   const OverlayDrawCounts drawCounts = overlayDrawCounts();
   state->overlayFramesDrawn = drawCounts.frames;
   state->overlayFramesFromFilledBuffers = drawCounts.fromFilledBuffers;
+  if (ImGuiContext* context = ImGui::GetCurrentContext()) {
+    const ImFontAtlas& atlas = *context->IO.Fonts;
+    state->atlasColourCopy = atlas.TexPixelsRGBA32 != nullptr;
+    state->atlasOneByteCopy = atlas.TexPixelsAlpha8 != nullptr;
+    state->atlasSize[0] = atlas.TexWidth;
+    state->atlasSize[1] = atlas.TexHeight;
+    state->fontTexture = atlas.TexID;
+    D3DSURFACE_DESC texture = {};
+    if (atlas.TexID && SUCCEEDED(static_cast<IDirect3DTexture9*>(atlas.TexID)->GetLevelDesc(0, &texture))) {
+      state->fontTextureSize[0] = int(texture.Width);
+      state->fontTextureSize[1] = int(texture.Height);
+    }
+  }
   void* callbacks[] = {reinterpret_cast<void*>(&gameWindowHandler),   reinterpret_cast<void*>(&overlayInputHandler),
                        reinterpret_cast<void*>(&onFrameBegin),        reinterpret_cast<void*>(&onFrameEnd),
                        reinterpret_cast<void*>(&onBeforeReset),       reinterpret_cast<void*>(&onAfterReset),
                        reinterpret_cast<void*>(&keyboardStateFilter), reinterpret_cast<void*>(&mouseStateFilter)};
   std::memcpy(state->callbacks, callbacks, sizeof callbacks);
+}
+
+// [SECTION] The widget library's allocations
+// ---------------------------------------------------------------------------
+// Every block the widget library allocates passes here, from the add-on's
+// load on: the largest one since the watch was restarted is kept.
+
+namespace {
+
+std::atomic<std::uint64_t> largestBlock{0};
+
+void* watchedAllocate(std::size_t size, void*) {
+  std::uint64_t seen = largestBlock.load();
+  while (size > seen && !largestBlock.compare_exchange_weak(seen, size)) {
+  }
+  return std::malloc(size);
+}
+void watchedFree(void* block, void*) { std::free(block); }
+
+[[maybe_unused]] const bool allocationsWatched = [] {
+  ImGui::SetAllocatorFunctions(watchedAllocate, watchedFree);
+  return true;
+}();
+
+}  // namespace
+
+extern "C" __declspec(dllexport) std::uint64_t __cdecl VellmarEdProbe_largestBlock(bool restart) {
+  return restart ? largestBlock.exchange(0) : largestBlock.load();
 }
 
 // [SECTION] The custom HUD

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
 
+#include "hud/speed_text.h"
 #include "imgui.h"
 #include "overlay/font_scale.h"
 #include "hud/hud_scale.h"
@@ -111,6 +116,60 @@ TEST_F(FontBakeTest, LargerDisplaysDrawFromTheBakeOfA4kDisplay) {
     EXPECT_LE(io.Fonts->TexWidth, 4096) << scale;
     EXPECT_LE(io.Fonts->TexHeight, 4096) << scale;
   }
+}
+
+// Every character the menu, its title and the HUD draw has a glyph of its own
+// in the face that draws it: none falls back to the face's stand-in.
+TEST_F(FontBakeTest, EachFaceHasAGlyphForEveryCharacterItsUsersDraw) {
+  struct Case {
+    std::string what;
+    int font;
+    std::vector<unsigned> characters;
+  };
+  const auto charactersOf = [](const std::string& text) { return std::vector<unsigned>(text.begin(), text.end()); };
+  std::vector<unsigned> printableLatin;  // labels, values and preset names
+  for (unsigned c = 0x20; c <= 0x7E; ++c) printableLatin.push_back(c);
+  for (unsigned c = 0xA0; c <= 0xFF; ++c) printableLatin.push_back(c);
+  std::vector<Case> cases = {
+      {"the menu's text", defaultFont, printableLatin},
+      {"the title's first word", titleMediumFont, charactersOf("Vellmar")},
+      {"the title's second word", titleBoldFont, charactersOf("Ed")},
+  };
+  for (const char* unit : {"KMH", "MPH", "MPS"}) cases.push_back({unit, hudSmallFont, charactersOf(unit)});
+  // The speed as the HUD writes it, with and without its leading zeros.
+  const float speeds[] = {0.0f, 7.4f, 88.5f, 123.6f, 999.5f, 16777216.0f, 1e30f,
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  for (float speed : speeds) {
+    char padded[Extensions::InGameMenu::speedTextCapacity], value[Extensions::InGameMenu::speedTextCapacity];
+    Extensions::InGameMenu::formatSpeed(speed, padded, value);
+    cases.push_back({std::string("speed ") + padded, hudLargeFont, charactersOf(padded)});
+    cases.push_back({std::string("speed ") + value, hudLargeFont, charactersOf(value)});
+  }
+
+  const ImVector<ImFont*>& fonts = ImGui::GetIO().Fonts->Fonts;
+  for (const Case& c : cases) {
+    for (unsigned character : c.characters) {
+      EXPECT_NE(fonts[c.font]->FindGlyphNoFallback(ImWchar(character)), nullptr)
+          << c.what << ": no glyph for U+" << std::hex << character << " in font " << std::dec << c.font;
+    }
+  }
+}
+
+// Baked for a 3840 x 2160 display, the atlas holds the glyphs its faces draw
+// and no others: it is a fraction of the 4096 x 4096 pixels that the faces'
+// whole default range takes at those sizes.
+TEST_F(FontBakeTest, TheAtlasOfA4kDisplayHoldsOnlyTheGlyphsItsFacesDraw) {
+  const float scales[5] = {2.0f, 2.0f, 2.0f, 2.4f, 2.4f};
+  int bakes = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    for (int font = 0; font < 5; ++font) setFontTextScale(font, scales[font]);
+    if (rebakeFontsWhenSettled(0.1f)) ++bakes;
+  }
+  ASSERT_EQ(bakes, 1);
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ASSERT_FLOAT_EQ(atlas.Fonts[hudLargeFont]->FontSize, 240.0f);
+  EXPECT_LE(std::int64_t(atlas.TexWidth) * atlas.TexHeight, 2048 * 2048)
+      << atlas.TexWidth << " x " << atlas.TexHeight;
 }
 
 TEST_F(FontBakeTest, ScalesThatAreNoPositiveNumbersAreIgnored) {
