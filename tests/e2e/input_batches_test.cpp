@@ -76,14 +76,14 @@ class InputBatchesTest : public carpage::CarPageTest, public ::testing::WithPara
     std::thread holder([&] {
       simgame::runOnGameThread([&] {
         holding.store(true);
-        const DWORD until = GetTickCount() + 10000;
-        while (!(given.load() && (!threaded || taken())) && GetTickCount() < until) Sleep(1);
+        simgame::waitUntil([&] { return given.load() && (!threaded || taken()); });
       });
     });
-    while (!holding.load()) Sleep(1);
-    give();
+    const bool held = simgame::waitUntil([&] { return holding.load(); });
+    if (held) give();
     given.store(true);
     holder.join();
+    ASSERT_TRUE(held) << "the game's frame loop was not held up";
     ASSERT_TRUE(simgame::waitUntil(taken)) << "the window did not take the input";
   }
 };
@@ -141,7 +141,7 @@ TEST_P(InputBatchesTest, AFocusLostAndBackInOneBatchLetsGoOfTheKeysHeld) {
   click("##PresetName");
   typeText("Grip");
   // Held on, Backspace would take the letters as they come.
-  e2e::letFramesRun(40);
+  ASSERT_TRUE(simgame::waitUntil([&] { return shows("Grip") && !state().keysDown[VK_BACK]; })) << frameText();
   click("Save");
   EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "Grip").has_value(); }))
       << readSettingsFile();
@@ -191,7 +191,7 @@ TEST_P(InputBatchesTest, AKeyHeldAcrossChangeIsLetGoAndTheChoiceBlanksTheGamesKe
   click("Create preset");
   click("##PresetName");
   typeText("Grip");
-  e2e::letFramesRun(40);
+  ASSERT_TRUE(simgame::waitUntil([&] { return shows("Grip") && !state().keysDown[VK_BACK]; })) << frameText();
   click("Save");
   EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "Grip").has_value(); }))
       << readSettingsFile();
