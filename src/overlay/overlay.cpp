@@ -49,6 +49,9 @@ struct OverlayData {
   bool frameLostDeviceObjects = false;
   // The scale the style's sizes were last set for; 0 before the first.
   float styleScale = 0.0f;
+  // The back buffer's size, read at set-up and after every reset, the only
+  // times it changes (a new device sets the overlay up anew).
+  ImVec2 backBuffer;
 };
 OverlayData* od = nullptr;
 
@@ -114,11 +117,8 @@ void scaleMenu(float clientWidth, float clientHeight) {
   od->styleScale = scale;
 }
 
-// The display the widgets are laid out on: the back buffer they are drawn
-// into, which Present stretches over the client area when the two differ (a
-// game that renders smaller than its window, the frames between a resize and
-// its reset); the client area when the back buffer cannot be read.
-ImVec2 displaySize(IDirect3DDevice9* device) {
+// The back buffer's size; zero when it cannot be read.
+ImVec2 backBufferSize(IDirect3DDevice9* device) {
   IDirect3DSurface9* backBuffer = nullptr;
   D3DSURFACE_DESC desc = {};
   if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer)) && backBuffer) {
@@ -127,6 +127,15 @@ ImVec2 displaySize(IDirect3DDevice9* device) {
     if (described && desc.Width > 0 && desc.Height > 0)
       return ImVec2(static_cast<float>(desc.Width), static_cast<float>(desc.Height));
   }
+  return ImVec2(0.0f, 0.0f);
+}
+
+// The display the widgets are laid out on: the back buffer they are drawn
+// into, which Present stretches over the client area when the two differ (a
+// game that renders smaller than its window, the frames between a resize and
+// its reset); the client area when the back buffer cannot be read.
+ImVec2 displaySize(ImVec2 backBuffer) {
+  if (backBuffer.x > 0.0f) return backBuffer;
   RECT client = {};
   GetClientRect(gameWindow, &client);
   return ImVec2(static_cast<float>(client.right - client.left), static_cast<float>(client.bottom - client.top));
@@ -146,7 +155,8 @@ bool setUpOverlay(IDirect3DDevice9* device) {
   od = new OverlayData(gameWindow, device);
   ImGuiIO& io = ImGui::GetIO();
   imguiIO.store(&io);
-  bakeFonts(io, displaySize(device));
+  od->backBuffer = backBufferSize(device);
+  bakeFonts(io, displaySize(od->backBuffer));
   io.IniFilename = nullptr;  // no window layout file is read or written
 
   ImGui::SetColorEditOptions(ImGuiColorEditFlags_DisplayRGB | ImGuiColorEditFlags_Uint8 |
@@ -211,7 +221,7 @@ void beginFrame() {
   LARGE_INTEGER counter;
   QueryPerformanceCounter(&counter);
   od->fontTexture.make();
-  od->input.beginFrame(counter, isMainWindowVisible.load(), displaySize(od->device));
+  od->input.beginFrame(counter, isMainWindowVisible.load(), displaySize(od->backBuffer));
   ImGui::NewFrame();
   publishOverlayCapture();
   // The text is scaled to the display, the back buffer, so that stretched
@@ -284,6 +294,7 @@ void __stdcall onAfterReset(IDirect3DDevice9* device, std::uint32_t) {
       shutdownOverlay();
       return;
     }
+    if (od != nullptr) od->backBuffer = backBufferSize(device);
     return;
   }
   // The device cannot be drawn on: the overlay is torn down as this callback
