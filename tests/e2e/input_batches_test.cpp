@@ -66,6 +66,18 @@ class InputBatchesTest : public carpage::CarPageTest, public ::testing::WithPara
 
   bool shows(const std::string& text) { return frameText().find(text) != std::string::npos; }
 
+  // "Grip" typed into a new preset's name and saved: a Backspace still held
+  // would take the letters as they come, and the file would hold no "Grip".
+  void storeGrip() {
+    click("Create preset");
+    click("##PresetName");
+    typeText("Grip");
+    ASSERT_TRUE(simgame::waitUntil([&] { return shows("Grip") && !state().keysDown[VK_BACK]; })) << frameText();
+    click("Save");
+    EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "Grip").has_value(); }))
+        << readSettingsFile();
+  }
+
   // Gives the window input that the overlay's next frame finds in one batch:
   // the game is held up in its frame loop (a slow frame, a loading step)
   // until the input is given and, on three threads, until the window thread
@@ -137,14 +149,7 @@ TEST_P(InputBatchesTest, AFocusLostAndBackInOneBatchLetsGoOfTheKeysHeld) {
       },
       [] { return gameSaw(WM_SETFOCUS, 0); });
   EXPECT_TRUE(simgame::waitUntil([&] { return !state().keysDown[VK_BACK]; })) << "Backspace is still held";
-  click("Create preset");
-  click("##PresetName");
-  typeText("Grip");
-  // Held on, Backspace would take the letters as they come.
-  ASSERT_TRUE(simgame::waitUntil([&] { return shows("Grip") && !state().keysDown[VK_BACK]; })) << frameText();
-  click("Save");
-  EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "Grip").has_value(); }))
-      << readSettingsFile();
+  storeGrip();
 }
 
 // The player holds Backspace, clicks "Change", lets go and cancels the
@@ -188,13 +193,7 @@ TEST_P(InputBatchesTest, AKeyHeldAcrossChangeIsLetGoAndTheChoiceBlanksTheGamesKe
 
   click(carpage::pageButton);
   ASSERT_TRUE(waitForItem("Mass"));
-  click("Create preset");
-  click("##PresetName");
-  typeText("Grip");
-  ASSERT_TRUE(simgame::waitUntil([&] { return shows("Grip") && !state().keysDown[VK_BACK]; })) << frameText();
-  click("Save");
-  EXPECT_TRUE(simgame::waitUntil([&] { return carpage::presetInFile(readSettingsFile(), "Grip").has_value(); }))
-      << readSettingsFile();
+  storeGrip();
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, InputBatchesTest, ::testing::Values(GameThreads::one, GameThreads::three),
