@@ -6,6 +6,9 @@
 # `make test-repeat` runs the Windows tests REPEAT times over (5) and says how
 # many runs passed; it is not part of `make test`.
 JOBS  ?= $(shell nproc)
+# Tests at once: as many as the Windows build has desktops for its game tests
+# (CMakeLists.txt: three for each CPU, as memory allows) unless set.
+TEST_JOBS ?=
 REPEAT ?= 5
 HOST  := build/host
 WIN   := build/win
@@ -30,7 +33,7 @@ build: configure
 	cmake --build $(WIN) -j $(JOBS)
 
 # The tests of both builds run in one ctest run over build/, whose tests file
-# lists the two: they share the JOBS, the longest of either start first and
+# lists the two: they share the TEST_JOBS, the longest of either start first and
 # one summary gives the result of all. ctest starts the tests that others wait
 # for before the rest: the last Windows test waits for the fuzz run too, so
 # that the fuzz run's minute starts with the first Windows tests.
@@ -38,10 +41,11 @@ test: build
 	printf '%s\n' '# The tests of both builds (make test).' 'subdirs("host" "win")' \
 	  'set_tests_properties(wine_programs_leave_nothing_running PROPERTIES DEPENDS settings_fuzz_60s)' \
 	  >build/CTestTestfile.cmake
-	ctest --test-dir build --output-on-failure -j $(JOBS) -LE soak --resource-spec-file $(CURDIR)/$(WIN)/desktops.json
+	ctest --test-dir build --output-on-failure -j $(or $(TEST_JOBS),$$(cat $(WIN)/desktop-count)) -LE soak \
+	  --resource-spec-file $(CURDIR)/$(WIN)/desktops.json
 
 test-repeat: build
-	scripts/test-repeat $(REPEAT) $(JOBS)
+	scripts/test-repeat $(REPEAT) $(TEST_JOBS)
 
 soak: build
 	ctest --test-dir $(WIN) --verbose -L soak -j 2
