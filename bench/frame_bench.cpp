@@ -22,6 +22,7 @@
 
 #include <windows.h>
 
+#include "bench_folders.h"
 #include "dashboard.h"
 #include "frame_probe.h"
 #include "game_memory.h"
@@ -307,19 +308,10 @@ int main(int argc, char** argv) {
   const int framesPerTurn = argc > 1 ? std::atoi(argv[1]) : 500;
   const int turns = argc > 2 ? std::atoi(argv[2]) : 5;
 
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "vellmared-bench-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(folder.c_str(), nullptr);
-  if (!SetCurrentDirectoryA(folder.c_str())) return 1;  // a first run: no settings file
-
-  char executable[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, executable, MAX_PATH);
-  std::string pluginFolder(executable);
-  pluginFolder = pluginFolder.substr(0, pluginFolder.find_last_of('\\')) + "\\..\\..\\plugins\\bench";
+  if (!SetCurrentDirectoryA(makeBenchWorkFolder("bench").c_str())) return 1;  // a first run: no settings file
 
   simgame::Options options;
-  options.pluginFolder = pluginFolder;
+  options.pluginFolder = benchPluginFolder("bench");
   if (!simgame::start(options)) {
     std::fprintf(stderr, "frame_bench: the game did not start\n");
     return 1;

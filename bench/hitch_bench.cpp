@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include "bench_folders.h"
 #include "player_car.h"
 #include "quenlock_host.h"
 #include "simgame.h"
@@ -159,19 +160,10 @@ void resolve(HMODULE module, const char* name, Function& function) {
 int main(int argc, char** argv) {
   const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string folder = std::string(temp) + "vellmared-hitch-bench-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(folder.c_str(), nullptr);
-  if (!SetCurrentDirectoryA(folder.c_str())) return 1;
-
-  char executable[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, executable, MAX_PATH);
-  std::string pluginFolder(executable);
-  pluginFolder = pluginFolder.substr(0, pluginFolder.find_last_of('\\')) + "\\..\\..\\plugins\\hitch";
+  if (!SetCurrentDirectoryA(makeBenchWorkFolder("hitch-bench").c_str())) return 1;
 
   simgame::Options options;
-  options.pluginFolder = pluginFolder;
+  options.pluginFolder = benchPluginFolder("hitch");
   options.clientWidth = smallClient.width;
   options.clientHeight = smallClient.height;
   if (!simgame::start(options)) {

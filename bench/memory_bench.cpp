@@ -19,6 +19,8 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include "bench_folders.h"
+
 namespace {
 
 struct Setup {
@@ -40,13 +42,6 @@ constexpr int clientCount = 2;
 
 constexpr double megabyte = 1024.0 * 1024.0;
 constexpr double allowanceMegabytes = 8.0;
-
-std::string folderOfExecutable() {
-  char executable[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, executable, MAX_PATH);
-  const std::string path(executable);
-  return path.substr(0, path.find_last_of('\\'));
-}
 
 // Runs the game once; the peak working set in bytes, 0 when the run failed.
 double peakOfRun(const std::string& game, const std::string& plugins, const Client& client, int frames,
@@ -91,13 +86,9 @@ void printTarget(const char* what, double value, double limit) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::atoi(argv[1]) : 600;
-  const std::string here = folderOfExecutable();
-  const std::string game = here + "\\..\\game\\simgame.exe";
-  const std::string plugins = here + "\\..\\..\\plugins\\memory\\";
-  char temp[MAX_PATH] = {};
-  GetTempPathA(MAX_PATH, temp);
-  const std::string work = std::string(temp) + "vellmared-memory-bench-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(work.c_str(), nullptr);
+  const std::string game = benchProgramFolder() + "\\..\\game\\simgame.exe";
+  const std::string plugins = benchPluginFolder("memory") + "\\";
+  const std::string work = makeBenchWorkFolder("memory-bench");
 
   double peaks[clientCount][setupCount] = {};
   for (int c = 0; c < clientCount; ++c) {
